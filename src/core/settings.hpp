@@ -1,0 +1,62 @@
+// Every setting of the program: the hosts of the outside services and the
+// build-time values. Defaults are compiled in; a release build reads no file.
+#pragma once
+#include "core/result.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace nolt {
+
+struct Settings {
+    // Mojang metadata and game files.
+    std::string mojang_meta_host = "piston-meta.mojang.com";
+    std::string mojang_data_host = "piston-data.mojang.com";
+    std::string mojang_libraries_host = "libraries.minecraft.net";
+    std::string mojang_resources_host = "resources.download.minecraft.net";
+    // Java runtimes.
+    std::string adoptium_api_host = "api.adoptium.net";
+    std::string github_host = "github.com";
+    std::string github_release_asset_host = "objects.githubusercontent.com";
+    std::string github_release_asset_host_alt = "release-assets.githubusercontent.com";
+    // Sign-in and the game services.
+    std::string microsoft_login_host = "login.live.com";
+    std::string xbox_user_host = "user.auth.xboxlive.com";
+    std::string xbox_xsts_host = "xsts.auth.xboxlive.com";
+    std::string minecraft_services_host = "api.minecraftservices.com";
+    // Mod loaders.
+    std::string fabric_meta_host = "meta.fabricmc.net";
+    std::string fabric_maven_host = "maven.fabricmc.net";
+    std::string quilt_meta_host = "meta.quiltmc.org";
+    std::string quilt_maven_host = "maven.quiltmc.org";
+    std::string maven_central_host = "repo.maven.apache.org";
+    // Modrinth.
+    std::string modrinth_api_host = "api.modrinth.com";
+    std::string modrinth_cdn_host = "cdn.modrinth.com";
+    // Build-time values.
+    std::string oauth_client_id = NOLT_OAUTH_CLIENT_ID;
+    std::string discord_application_id = NOLT_DISCORD_APPLICATION_ID;
+    std::string release_channel_url = NOLT_RELEASE_CHANNEL_URL;
+    std::string update_public_key = NOLT_UPDATE_PUBLIC_KEY;
+
+#ifdef NOLT_TEST_HOOKS
+    // Transport overrides for tests: a CA to trust and libcurl connect-to
+    // entries ("host:443:127.0.0.1:port"), and the per-user data folder.
+    std::string ca_file;
+    std::vector<std::string> connect_to;
+    std::string local_data_dir;
+#endif
+};
+
+// A copy of the settings in force.
+Settings settings();
+
+#ifdef NOLT_TEST_HOOKS
+void replace_settings(Settings replacement);
+// Reads a settings file: a JSON object whose members name fields of Settings
+// ("caFile", "connectTo", "dataDir" and the host fields by their C++ names).
+Result<Settings> load_settings_file(const std::filesystem::path& file);
+#endif
+
+}  // namespace nolt
