@@ -1,0 +1,187 @@
+#include "platform/file_system.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace nolt::platform {
+namespace {
+
+FsError error_from(int code) {
+    FsError error;
+    error.code = std::error_code(code, std::generic_category());
+    switch (code) {
+        case ENOENT:
+        case ENOTDIR:  // a level above is not a folder: nothing can be there
+            error.kind = FsError::Kind::absent;
+            break;
+        case EEXIST:
+            error.kind = FsError::Kind::exists;
+            break;
+        default:
+            error.kind = FsError::Kind::system;
+    }
+    return error;
+}
+
+FsError last_error() { return error_from(errno); }
+
+FsError wrong_type(int code) {
+    FsError error;
+    error.kind = FsError::Kind::wrong_type;
+    error.code = std::error_code(code, std::generic_category());
+    return error;
+}
+
+int dir_of(const Fd* dir) { return dir ? dir->get() : AT_FDCWD; }
+
+// openat that repeats when a signal interrupts it.
+int open_at(const Fd* dir, const std::filesystem::path& name, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::openat(dir_of(dir), name.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+FsResult<struct stat> stat_of(const Fd& fd) {
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) return std::unexpected(last_error());
+    return st;
+}
+
+}  // namespace
+
+std::string FsError::text() const { return code.message(); }
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+int Fd::release() { return std::exchange(fd_, -1); }
+
+FsResult<void> Fd::close() {
+    if (fd_ < 0) return {};
+    // Linux closes the descriptor even when close reports an error, so it is
+    // never retried.
+    if (::close(release()) != 0 && errno != EINTR) return std::unexpected(last_error());
+    return {};
+}
+
+FsResult<EntryType> entry_type(const Fd* dir, const std::filesystem::path& name) {
+    // O_PATH opens the entry itself without reading it, so a FIFO cannot block
+    // and a file without read permission can still be judged.
+    const int fd = open_at(dir, name, O_PATH | O_NOFOLLOW);
+    if (fd < 0) {
+        FsError error = last_error();
+        if (error.kind == FsError::Kind::absent) return EntryType::absent;
+        return std::unexpected(error);
+    }
+    Fd held(fd);
+    auto st = stat_of(held);
+    if (!st) return std::unexpected(st.error());
+    if (S_ISREG(st->st_mode)) return EntryType::regular_file;
+    if (S_ISDIR(st->st_mode)) return EntryType::directory;
+    return EntryType::other;
+}
+
+FsResult<Fd> open_directory(const Fd* dir, const std::filesystem::path& name) {
+    const int fd = open_at(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0) {
+        const int code = errno;
+        // A link or a non-folder in the final place.
+        if (code == ELOOP || code == ENOTDIR) {
+            auto type = entry_type(dir, name);
+            if (type && *type == EntryType::absent) return std::unexpected(error_from(ENOENT));
+            return std::unexpected(wrong_type(code));
+        }
+        return std::unexpected(error_from(code));
+    }
+    Fd held(fd);
+    auto st = stat_of(held);
+    if (!st) return std::unexpected(st.error());
+    if (!S_ISDIR(st->st_mode)) return std::unexpected(wrong_type(ENOTDIR));
+    return held;
+}
+
+FsResult<bool> make_directory(const Fd* dir, const std::filesystem::path& name) {
+    if (::mkdirat(dir_of(dir), name.c_str(), 0777) == 0) return true;
+    if (errno == EEXIST) return false;
+    return std::unexpected(last_error());
+}
+
+FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name) {
+    // O_NONBLOCK: a FIFO put in the file's place opens at once and is refused
+    // below instead of hanging the reader.
+    const int fd = open_at(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        const int code = errno;
+        if (code == ELOOP || code == ENXIO) return std::unexpected(wrong_type(code));
+        return std::unexpected(error_from(code));
+    }
+    Fd held(fd);
+    auto st = stat_of(held);
+    if (!st) return std::unexpected(st.error());
+    if (!S_ISREG(st->st_mode)) return std::unexpected(wrong_type(EINVAL));
+    const int flags = ::fcntl(held.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(held.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return held;
+}
+
+FsResult<Fd> create_new_file(const std::filesystem::path& path) {
+    const int fd = open_at(nullptr, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) return std::unexpected(last_error());
+    return Fd(fd);
+}
+
+FsResult<std::uint64_t> file_size(const Fd& file) {
+    auto st = stat_of(file);
+    if (!st) return std::unexpected(st.error());
+    return static_cast<std::uint64_t>(st->st_size);
+}
+
+FsResult<std::size_t> read_some(const Fd& file, std::span<char> out) {
+    for (;;) {
+        const ssize_t n = ::read(file.get(), out.data(), out.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(last_error());
+    }
+}
+
+FsResult<void> write_all(const Fd& file, std::span<const char> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        // A write that takes no byte would loop for ever.
+        if (n == 0) return std::unexpected(error_from(EIO));
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+FsResult<void> flush_to_disk(const Fd& file) {
+    if (::fsync(file.get()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+FsResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+}  // namespace nolt::platform

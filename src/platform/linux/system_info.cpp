@@ -1,0 +1,24 @@
+#include "platform/system_info.hpp"
+
+#include <cerrno>
+#include <system_error>
+#include <time.h>
+#include <unistd.h>
+
+namespace nolt::platform {
+namespace {
+
+constexpr const char* kClockBeforeEpoch = "Zegar systemowy wskazuje czas sprzed 1970 roku.";
+
+}  // namespace
+
+std::uint32_t current_process_id() { return static_cast<std::uint32_t>(getpid()); }
+
+Result<UnixTime> unix_time_now() {
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return fail(std::generic_category().message(errno));
+    if (now.tv_sec < 0) return fail(kClockBeforeEpoch);
+    return UnixTime{static_cast<std::uint64_t>(now.tv_sec), static_cast<std::uint32_t>(now.tv_nsec)};
+}
+
+}  // namespace nolt::platform

@@ -1,0 +1,19 @@
+// The process id and the wall clock, as temporary names need them.
+#pragma once
+#include "core/result.hpp"
+
+#include <cstdint>
+
+namespace nolt::platform {
+
+std::uint32_t current_process_id();
+
+struct UnixTime {
+    std::uint64_t seconds = 0;      // since 1970-01-01 00:00 UTC
+    std::uint32_t nanoseconds = 0;  // 0 .. 999'999'999
+};
+
+// The wall clock; fails with the clock's error text when it reads before 1970.
+Result<UnixTime> unix_time_now();
+
+}  // namespace nolt::platform
