@@ -49,6 +49,8 @@ struct Client::Shared {
 };
 
 struct Response::Impl {
+    // Keeps the client's shared connection cache alive while this answer is read.
+    std::shared_ptr<Client::Shared> client;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* request_headers = nullptr;
@@ -79,6 +81,8 @@ struct Response::Impl {
         if (multi) curl_multi_cleanup(multi);
         curl_slist_free_all(request_headers);
         curl_slist_free_all(connect_to);
+        easy = nullptr;
+        client.reset();
     }
 
     std::size_t buffered() const { return buffer.size() - offset; }
@@ -245,8 +249,11 @@ Result<Response> Client::get(std::string url, const std::atomic<bool>* cancel) c
 
 namespace {
 
-Result<std::unique_ptr<Response::Impl>> start(const ClientConfig& config, CURLSH* share, const Request& request) {
+Result<std::unique_ptr<Response::Impl>> start(const std::shared_ptr<Client::Shared>& shared, const Request& request) {
+    const ClientConfig& config = shared->config;
+    CURLSH* share = shared->share;
     auto r = std::make_unique<Response::Impl>();
+    r->client = shared;
     r->url = request.url;
     r->stall_timeout = config.stall_timeout;
     r->cancel = request.cancel;
@@ -311,7 +318,7 @@ bool is_redirect(int status) { return status == 301 || status == 302 || status =
 Result<Response> Client::send(Request request) const {
     const ClientConfig& config = shared_->config;
     for (int hop = 0;; ++hop) {
-        NOLT_TRY(auto impl, start(config, shared_->share, request));
+        NOLT_TRY(auto impl, start(shared_, request));
         if (!config.judge_redirect || !is_redirect(impl->status)) return Response(std::move(impl));
         char* location = nullptr;
         curl_easy_getinfo(impl->easy, CURLINFO_REDIRECT_URL, &location);

@@ -63,6 +63,32 @@ struct FakeWorld::Impl {
     std::map<std::pair<std::string, std::string>, Fault> faults;
     std::vector<RecordedRequest> recorded;
 
+    // Any host name a test makes up gets a leaf of its own, made on first use
+    // from the name the client asks for.
+    std::mutex leaf_mutex;
+    std::map<std::string, std::pair<std::shared_ptr<X509>, std::shared_ptr<EVP_PKEY>>> leaves;
+
+    bool setup_tls(SSL_CTX& ctx) {
+        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        if (SSL_CTX_use_certificate(&ctx, tls.leaf.get()) != 1) return false;
+        if (SSL_CTX_use_PrivateKey(&ctx, tls.leaf_key.get()) != 1) return false;
+        SSL_CTX_set_tlsext_servername_callback(&ctx, &Impl::on_server_name);
+        SSL_CTX_set_tlsext_servername_arg(&ctx, this);
+        return true;
+    }
+
+    static int on_server_name(SSL* ssl, int*, void* arg) {
+        auto* self = static_cast<Impl*>(arg);
+        const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+        if (!name) return SSL_TLSEXT_ERR_OK;
+        std::lock_guard lock(self->leaf_mutex);
+        auto it = self->leaves.find(name);
+        if (it == self->leaves.end()) it = self->leaves.emplace(name, make_leaf(self->tls, {name})).first;
+        SSL_use_certificate(ssl, it->second.first.get());
+        SSL_use_PrivateKey(ssl, it->second.second.get());
+        return SSL_TLSEXT_ERR_OK;
+    }
+
     std::optional<Handler> find_handler(const std::string& host, const std::string& method, const std::string& path) {
         std::lock_guard lock(mutex);
         const Route* best = nullptr;
@@ -169,7 +195,7 @@ FakeWorld::FakeWorld(std::vector<std::string> extra_hosts) : impl_(std::make_uni
     auto names = default_host_names();
     names.insert(names.end(), extra_hosts.begin(), extra_hosts.end());
     impl_->tls = make_test_tls(names, folder_ / "tls");
-    impl_->server = std::make_unique<httplib::SSLServer>(impl_->tls.leaf.get(), impl_->tls.leaf_key.get());
+    impl_->server = std::make_unique<httplib::SSLServer>([this](SSL_CTX& ctx) { return impl_->setup_tls(ctx); });
     auto& server = *impl_->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_max_count(1000);

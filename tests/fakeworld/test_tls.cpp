@@ -1,6 +1,8 @@
 #include "fakeworld/test_tls.hpp"
 
+#include <atomic>
 #include <fstream>
+#include <tuple>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -50,22 +52,27 @@ TestTls make_test_tls(const std::vector<std::string>& dns_names, const std::file
     add_ext(tls.ca.get(), tls.ca.get(), NID_subject_key_identifier, "hash");
     if (!X509_sign(tls.ca.get(), tls.ca_key.get(), EVP_sha256())) throw std::runtime_error("test TLS: CA signing failed");
 
-    tls.leaf_key = new_key();
-    tls.leaf = new_cert("NOLT fake services", tls.leaf_key.get(), 2);
-    X509_set_issuer_name(tls.leaf.get(), X509_get_subject_name(tls.ca.get()));
-    std::string san;
-    for (const auto& n : dns_names) san += (san.empty() ? "DNS:" : ",DNS:") + n;
-    san += ",IP:127.0.0.1";
-    add_ext(tls.leaf.get(), tls.ca.get(), NID_subject_alt_name, san.c_str());
-    add_ext(tls.leaf.get(), tls.ca.get(), NID_basic_constraints, "critical,CA:FALSE");
-    add_ext(tls.leaf.get(), tls.ca.get(), NID_ext_key_usage, "serverAuth");
-    add_ext(tls.leaf.get(), tls.ca.get(), NID_authority_key_identifier, "keyid:always");
-    if (!X509_sign(tls.leaf.get(), tls.ca_key.get(), EVP_sha256())) throw std::runtime_error("test TLS: leaf signing failed");
-
+    std::tie(tls.leaf, tls.leaf_key) = make_leaf(tls, dns_names);
     std::filesystem::create_directories(folder);
     tls.ca_file = folder / "ca.pem";
     std::ofstream(tls.ca_file, std::ios::binary) << pem_of(tls.ca.get());
     return tls;
+}
+
+std::pair<std::shared_ptr<X509>, std::shared_ptr<EVP_PKEY>> make_leaf(const TestTls& tls, const std::vector<std::string>& dns_names) {
+    static std::atomic<long> serial{2};
+    auto key = new_key();
+    auto leaf = new_cert("NOLT fake services", key.get(), serial++);
+    X509_set_issuer_name(leaf.get(), X509_get_subject_name(tls.ca.get()));
+    std::string san;
+    for (const auto& n : dns_names) san += (san.empty() ? "DNS:" : ",DNS:") + n;
+    san += san.empty() ? "IP:127.0.0.1" : ",IP:127.0.0.1";
+    add_ext(leaf.get(), tls.ca.get(), NID_subject_alt_name, san.c_str());
+    add_ext(leaf.get(), tls.ca.get(), NID_basic_constraints, "critical,CA:FALSE");
+    add_ext(leaf.get(), tls.ca.get(), NID_ext_key_usage, "serverAuth");
+    add_ext(leaf.get(), tls.ca.get(), NID_authority_key_identifier, "keyid:always");
+    if (!X509_sign(leaf.get(), tls.ca_key.get(), EVP_sha256())) throw std::runtime_error("test TLS: leaf signing failed");
+    return {leaf, key};
 }
 
 std::string pem_of(X509* cert) {

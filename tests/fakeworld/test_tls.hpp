@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct x509_st X509;
@@ -22,6 +23,9 @@ struct TestTls {
 // Makes the pair and writes the CA to `folder/ca.pem`. `dns_names` go into the
 // leaf's subject alternative names (wildcards allowed).
 TestTls make_test_tls(const std::vector<std::string>& dns_names, const std::filesystem::path& folder);
+
+// A leaf for one more host name, signed by the same CA.
+std::pair<std::shared_ptr<X509>, std::shared_ptr<EVP_PKEY>> make_leaf(const TestTls& tls, const std::vector<std::string>& dns_names);
 
 // PEM text of a certificate or of a private key.
 std::string pem_of(X509* cert);

@@ -1,0 +1,359 @@
+#include "core/http.hpp"
+#include "fakeworld/fake_world.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/evp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace nolt::http {
+namespace {
+
+using fakeworld::Fault;
+using fakeworld::FakeWorld;
+
+std::string sha1_hex(std::string_view data) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_Digest(data.data(), data.size(), md, &n, EVP_sha1(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < n; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+// Streams a body through the pull reader, hashing as it goes.
+Result<std::string> sha1_of_body(Response& response, std::uint64_t cap) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr);
+    std::array<char, 64 * 1024> piece{};
+    std::uint64_t total = 0;
+    for (;;) {
+        auto n = response.read(piece);
+        if (!n) {
+            EVP_MD_CTX_free(ctx);
+            return fail(n.error());
+        }
+        if (*n == 0) break;
+        total += *n;
+        if (total > cap) {
+            EVP_MD_CTX_free(ctx);
+            return fail("too large");
+        }
+        EVP_DigestUpdate(ctx, piece.data(), *n);
+    }
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx, md, &len);
+    EVP_MD_CTX_free(ctx);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < len; ++i) {
+        out += hex[md[i] >> 4];
+        out += hex[md[i] & 15];
+    }
+    return out;
+}
+
+std::string pattern_bytes(std::size_t n) {
+    std::string s(n, '\0');
+    std::uint32_t x = 12345;
+    for (auto& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+class HttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = settings();
+        world_.use_for_transport();
+        body_ = pattern_bytes(3 * 1024 * 1024 + 17);
+        world_.serve("files.test", "/blob", body_);
+    }
+    void TearDown() override { replace_settings(saved_); }
+
+    Client client(ClientConfig config = {}) {
+        auto c = Client::create(std::move(config));
+        EXPECT_TRUE(c.has_value());
+        return std::move(*c);
+    }
+
+    Settings saved_;
+    FakeWorld world_;
+    std::string body_;
+};
+
+TEST_F(HttpTest, GoodBodyArrivesWholeWithItsSha1) {
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    EXPECT_EQ(response->status(), 200);
+    EXPECT_EQ(response->announced_length(), body_.size());
+    auto digest = sha1_of_body(*response, body_.size());
+    ASSERT_TRUE(digest.has_value()) << digest.error();
+    EXPECT_EQ(*digest, sha1_hex(body_));
+    EXPECT_EQ(response->received(), body_.size());
+}
+
+TEST_F(HttpTest, EmptyBodyEndsAtOnce) {
+    world_.serve("files.test", "/empty", "");
+    auto response = client().get("https://files.test/empty");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    EXPECT_EQ(response->announced_length(), 0u);
+    auto body = response->read_all(10, "too large");
+    ASSERT_TRUE(body.has_value()) << body.error();
+    EXPECT_TRUE(body->empty());
+}
+
+TEST_F(HttpTest, SendsTheConfiguredUserAgent) {
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value());
+    auto recorded = world_.requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].headers["user-agent"], "NOLT-Client/1.0.0");
+    EXPECT_EQ(recorded[0].host, "files.test");
+    EXPECT_EQ(recorded[0].headers.count("accept-encoding"), 0u);
+}
+
+TEST_F(HttpTest, StatusIsKnownBeforeAnyBodyByte) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::status, .status = 503});
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status(), 503);
+    EXPECT_FALSE(response->success());
+    auto body = response->read_all(100, "too large");
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(*body, "fault");
+}
+
+struct CapCase {
+    const char* name;
+    Fault::Kind kind;
+};
+
+class HttpCapTest : public HttpTest, public ::testing::WithParamInterface<CapCase> {};
+
+TEST_P(HttpCapTest, OverCapIsAnErrorNeverATruncation) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = GetParam().kind, .bytes = 1024 * 1024 + 1});
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    auto body = response->read_all(1024 * 1024, "Odpowiedź jest zbyt duża.");
+    ASSERT_FALSE(body.has_value());
+    EXPECT_EQ(body.error(), "Odpowiedź jest zbyt duża.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, HttpCapTest,
+                         ::testing::Values(CapCase{"WithLength", Fault::Kind::over_cap_with_length},
+                                           CapCase{"Chunked", Fault::Kind::over_cap_chunked}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HttpTest, ExactlyAtCapIsAccepted) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::over_cap_chunked, .bytes = 1000});
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value());
+    auto body = response->read_all(1000, "too large");
+    ASSERT_TRUE(body.has_value()) << body.error();
+    EXPECT_EQ(body->size(), 1000u);
+}
+
+TEST_F(HttpTest, DroppedConnectionIsAnError) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::drop});
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    auto body = response->read_all(body_.size(), "too large");
+    EXPECT_FALSE(body.has_value());
+}
+
+TEST_F(HttpTest, StalledBodyEndsWithAStallError) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::stall});
+    ClientConfig config;
+    config.stall_timeout = std::chrono::milliseconds(300);
+    auto response = client(config).get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    auto body = response->read_all(body_.size(), "too large");
+    ASSERT_FALSE(body.has_value());
+    EXPECT_NE(body.error().find("no data received"), std::string::npos) << body.error();
+    world_.release_stalls();
+}
+
+TEST_F(HttpTest, CancelIsSeenDuringAStall) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::stall});
+    std::atomic<bool> cancel{false};
+    auto response = client().get("https://files.test/blob", &cancel);
+    ASSERT_TRUE(response.has_value());
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    auto body = response->read_all(body_.size(), "too large");
+    canceller.join();
+    ASSERT_FALSE(body.has_value());
+    EXPECT_EQ(body.error(), "Anulowano.");
+    world_.release_stalls();
+}
+
+TEST_F(HttpTest, TotalTimeOutEndsARequestWhoseDataStillFlows) {
+    world_.route("files.test", "GET", "/drip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return sink.write("0123456789", 10);
+        });
+    });
+    ClientConfig config;
+    config.total_timeout = std::chrono::milliseconds(600);
+    config.stall_timeout = std::chrono::milliseconds(5000);
+    auto response = client(config).get("https://files.test/drip");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    auto body = response->read_all(1 << 20, "too large");
+    ASSERT_FALSE(body.has_value());
+    EXPECT_GT(response->received(), 0u);
+}
+
+TEST_F(HttpTest, RedirectIsHandedBackByDefault) {
+    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://other.test/x"});
+    auto response = client().get("https://files.test/blob");
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(response->status(), 302);
+    EXPECT_EQ(response->header("location"), "https://other.test/x");
+    EXPECT_EQ(world_.count_requests("other.test", "/x"), 0u);
+}
+
+TEST_F(HttpTest, AllowedHopIsFollowedAfterItsJudgement) {
+    world_.set_fault("files.test", "/start", Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://assets.test/blob"});
+    world_.serve("assets.test", "/blob", body_);
+    std::vector<std::string> judged;
+    ClientConfig config;
+    config.max_redirects = 3;
+    config.judge_redirect = [&](int hop, const std::string& target) -> Result<void> {
+        judged.push_back(std::to_string(hop) + " " + target);
+        return {};
+    };
+    auto response = client(config).get("https://files.test/start");
+    ASSERT_TRUE(response.has_value()) << response.error();
+    EXPECT_EQ(response->status(), 200);
+    EXPECT_EQ(response->url(), "https://assets.test/blob");
+    EXPECT_EQ(judged, std::vector<std::string>{"1 https://assets.test/blob"});
+    auto digest = sha1_of_body(*response, body_.size());
+    ASSERT_TRUE(digest.has_value());
+    EXPECT_EQ(*digest, sha1_hex(body_));
+}
+
+TEST_F(HttpTest, RefusedHopIsAnError) {
+    world_.set_fault("files.test", "/start", Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://evil.test/blob"});
+    ClientConfig config;
+    config.max_redirects = 3;
+    config.judge_redirect = [](int, const std::string&) -> Result<void> { return fail("Odrzucono przekierowanie."); };
+    auto response = client(config).get("https://files.test/start");
+    ASSERT_FALSE(response.has_value());
+    EXPECT_EQ(response.error(), "Odrzucono przekierowanie.");
+    EXPECT_EQ(world_.count_requests("evil.test", "/blob"), 0u);
+}
+
+TEST_F(HttpTest, HopsBeyondTheLimitAreRefused) {
+    for (int i = 0; i < 4; ++i) {
+        world_.set_fault("files.test", "/r" + std::to_string(i),
+                         Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://files.test/r" + std::to_string(i + 1)});
+    }
+    ClientConfig config;
+    config.max_redirects = 3;
+    config.judge_redirect = [](int, const std::string&) -> Result<void> { return {}; };
+    config.too_many_redirects_message = "too many";
+    auto response = client(config).get("https://files.test/r0");
+    ASSERT_FALSE(response.has_value());
+    EXPECT_EQ(response.error(), "too many");
+    EXPECT_EQ(world_.count_requests("files.test", "/r3"), 1u);
+}
+
+TEST_F(HttpTest, HttpsOnlyRefusesPlainHttp) {
+    ClientConfig config;
+    config.https_only = true;
+    auto response = client(config).get("http://files.test/blob");
+    EXPECT_FALSE(response.has_value());
+}
+
+TEST_F(HttpTest, ConnectTimeOutCoversAServerThatNeverAnswers) {
+    // A listener that accepts but never speaks TLS: the handshake is part of connecting.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    Settings s = settings();
+    s.connect_to = {":443:127.0.0.1:" + std::to_string(ntohs(addr.sin_port))};
+    replace_settings(s);
+
+    ClientConfig config;
+    config.connect_timeout = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    auto response = client(config).get("https://files.test/blob");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::close(fd);
+    ASSERT_FALSE(response.has_value());
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(HttpTest, ProxyFromTheEnvironmentIsUsedOnlyWhenConfigured) {
+    ::setenv("HTTPS_PROXY", "http://127.0.0.1:9", 1);
+    ::setenv("https_proxy", "http://127.0.0.1:9", 1);
+    ClientConfig with_proxy;
+    ClientConfig without_proxy;
+    without_proxy.proxy_from_environment = false;
+    auto through_proxy = client(with_proxy).get("https://files.test/blob");
+    auto direct = client(without_proxy).get("https://files.test/blob");
+    ::unsetenv("HTTPS_PROXY");
+    ::unsetenv("https_proxy");
+    EXPECT_FALSE(through_proxy.has_value());
+    ASSERT_TRUE(direct.has_value()) << direct.error();
+    EXPECT_EQ(direct->status(), 200);
+}
+
+TEST_F(HttpTest, OneClientServesManyThreads) {
+    auto shared = client();
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    const std::string expected = sha1_hex(body_);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i) {
+                auto response = shared.get("https://files.test/blob");
+                if (!response) continue;
+                auto digest = sha1_of_body(*response, body_.size());
+                if (digest && *digest == expected) ++good;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(good.load(), 40);
+}
+
+TEST_F(HttpTest, PostSendsItsBodyAndHeaders) {
+    world_.route("api.test", "POST", "/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+    });
+    Request request;
+    request.method = "POST";
+    request.url = "https://api.test/echo";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.body = R"({"a":1})";
+    auto response = client().send(request);
+    ASSERT_TRUE(response.has_value()) << response.error();
+    auto body = response->read_all(1000, "too large");
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(*body, R"(application/json|{"a":1})");
+}
+
+}  // namespace
+}  // namespace nolt::http
