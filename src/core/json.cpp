@@ -1,0 +1,199 @@
+#include "core/json.hpp"
+
+#include <iterator>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nolt::json {
+namespace {
+
+using Json = nlohmann::json;
+
+// A character iterator that publishes how far the lexer has read, so faults
+// found in the handler (not by the lexer) can be placed too.
+struct TrackingIterator {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    const char* at = nullptr;
+    const char** furthest = nullptr;
+
+    reference operator*() const { return *at; }
+    TrackingIterator& operator++() {
+        ++at;
+        *furthest = at;
+        return *this;
+    }
+    TrackingIterator operator++(int) {
+        TrackingIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TrackingIterator& other) const { return at == other.at; }
+};
+
+// Line and column as the lexer counts them after `consumed` characters: a
+// column is the number of characters read on the current line.
+std::string place(std::string_view text, std::size_t consumed) {
+    const std::size_t seen = std::min(consumed, text.size());
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < seen; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return " at line " + std::to_string(line) + " column " + std::to_string(consumed - line_start);
+}
+
+// The lexer's own description without its "[json.exception...] parse error
+// at line L, column C: " preamble, and without the echo of the bad token
+// ("; last read: '...'"), which may hold bytes that are not UTF-8.
+std::string lexer_description(const nlohmann::detail::exception& ex) {
+    std::string_view what = ex.what();
+    if (auto column = what.find("column "); column != std::string_view::npos) {
+        if (auto colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    } else if (auto bracket = what.find("] "); bracket != std::string_view::npos) {
+        what.remove_prefix(bracket + 2);
+    }
+    constexpr std::string_view kEcho = "; last read: '";
+    constexpr std::string_view kExpected = "'; expected ";
+    auto echo = what.find(kEcho);
+    if (echo == std::string_view::npos) return std::string(what);
+    std::string out(what.substr(0, echo));
+    if (auto expected = what.rfind(kExpected); expected != std::string_view::npos && expected >= echo + kEcho.size()) {
+        out += what.substr(expected + 1);
+    }
+    return out;
+}
+
+class DomBuilder {
+public:
+    DomBuilder(std::string_view text, const char* const* furthest, ReadOptions options)
+        : text_(text), furthest_(furthest), options_(options) {}
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool v) { return add(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return add(Json(v)); }
+    bool string(std::string& v) { return add(Json(std::move(v))); }
+    bool binary(Json::binary_t&) { return refuse("unexpected binary value"); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& k) {
+        Json& object = *stack_.back();
+        if (options_.refuse_duplicate_keys && object.contains(k)) return refuse("duplicate key \"" + k + "\"");
+        pending_key_ = std::move(k);
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+        error_ = lexer_description(ex) + place(text_, position);
+        return false;
+    }
+
+    Json take() { return std::move(root_); }
+    const std::string& error() const { return error_; }
+
+private:
+    std::size_t consumed() const { return static_cast<std::size_t>(*furthest_ - text_.data()); }
+
+    bool refuse(const std::string& what) {
+        error_ = what + place(text_, consumed());
+        return false;
+    }
+
+    Json* put(Json value) {
+        if (stack_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& container = *stack_.back();
+        if (container.is_array()) {
+            container.push_back(std::move(value));
+            return &container.back();
+        }
+        Json& slot = container[pending_key_];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool add(Json value) {
+        put(std::move(value));
+        return true;
+    }
+
+    bool open(Json container) {
+        if (stack_.size() >= options_.max_depth) return refuse("recursion limit exceeded");
+        stack_.push_back(put(std::move(container)));
+        return true;
+    }
+
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    std::string_view text_;
+    const char* const* furthest_;
+    ReadOptions options_;
+    Json root_;
+    std::vector<Json*> stack_;
+    std::string pending_key_;
+    std::string error_;
+};
+
+}  // namespace
+
+Result<nlohmann::json> parse(std::string_view text, ReadOptions options) {
+    const char* furthest = text.data();
+    TrackingIterator first{text.data(), &furthest};
+    TrackingIterator last{text.data() + text.size(), &furthest};
+    DomBuilder builder(text, &furthest, options);
+    bool ok = false;
+    try {
+        ok = Json::sax_parse(first, last, &builder, Json::input_format_t::json, true, false);
+    } catch (const std::exception& ex) {
+        return fail(std::string(ex.what()) + place(text, static_cast<std::size_t>(furthest - text.data())));
+    }
+    if (!ok) return fail(builder.error().empty() ? std::string("invalid JSON") : builder.error());
+    return builder.take();
+}
+
+const nlohmann::json* find_member(const nlohmann::json& value, std::string_view key) {
+    if (!value.is_object()) return nullptr;
+    auto it = value.find(key);
+    return it == value.end() ? nullptr : &*it;
+}
+
+std::optional<std::uint64_t> as_unsigned(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer()) {
+        const auto v = value.get<std::int64_t>();
+        if (v >= 0) return static_cast<std::uint64_t>(v);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> as_signed(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(v);
+        return std::nullopt;
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return std::nullopt;
+}
+
+}  // namespace nolt::json
