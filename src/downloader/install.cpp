@@ -1,0 +1,147 @@
+#include "downloader/install.hpp"
+
+#include "core/atomic_write.hpp"
+#include "core/file_verify.hpp"
+#include "core/json.hpp"
+#include "core/safe_name.hpp"
+#include "core/safe_path.hpp"
+#include "downloader/flags.hpp"
+#include "downloader/install_status.hpp"
+#include "downloader/metadata.hpp"
+#include "downloader/plan.hpp"
+#include "downloader/workers.hpp"
+
+namespace nolt::downloader {
+namespace {
+
+constexpr const char* kBadManifest = "Nieprawidłowy manifest.";
+constexpr const char* kNoStableVersion = "Nie znaleziono stabilnej wersji.";
+constexpr const char* kRejectedMetadataUrl = "Odrzucono adres metadanych.";
+constexpr const char* kBadIndexId = "Nieprawidłowy identyfikator indeksu.";
+constexpr const char* kRejectedIndexUrl = "Odrzucono adres indeksu.";
+constexpr const char* kRunningMessage = "Pobieranie i sprawdzanie plików…";
+constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
+constexpr const char* kDoneMessage =
+    "Wszystkie pliki gry pobrano lub zweryfikowano. Javę przygotujesz w zakładce Java. Logowanie nie jest jeszcze "
+    "dostępne.";
+constexpr const char* kCancelledMessage = "Anulowano. Poprawne pliki zostają na dysku.";
+
+const nlohmann::json& member_or_null(const nlohmann::json& value, std::string_view key) {
+    static const nlohmann::json* null = new nlohmann::json(nullptr);
+    const nlohmann::json* member = json::find_member(value, key);
+    return member ? *member : *null;
+}
+
+struct Metadata {
+    std::string document_bytes;
+    nlohmann::json document;
+    std::string index_id;
+    std::string index_bytes;
+    nlohmann::json index;
+};
+
+Result<Metadata> fetch_metadata(const http::Client& client, const Endpoints& endpoints, const std::string& version) {
+    NOLT_TRY(std::string manifest_bytes, fetch_metadata_capped(client, endpoints.manifest()));
+    NOLT_TRY(nlohmann::json manifest, parse_json_value(manifest_bytes));
+    NOLT_TRY(nlohmann::json entry, find_release_entry(manifest, version));
+    NOLT_TRY(std::string doc_sha1, read_sha1_field(entry, "sha1"));
+    const std::string doc_url = endpoints.package(doc_sha1, version);
+    NOLT_TRY(std::string listed_url, read_text_field(entry, "url"));
+    if (listed_url != doc_url) return fail(kRejectedMetadataUrl);
+
+    Metadata m;
+    NOLT_TRY(m.document_bytes, fetch_verified_metadata(client, doc_url, doc_sha1, std::nullopt));
+    NOLT_TRY(m.document, parse_json_value(m.document_bytes));
+
+    const nlohmann::json& descriptor = member_or_null(m.document, "assetIndex");
+    NOLT_TRY(m.index_id, read_text_field(descriptor, "id"));
+    if (!is_safe_path_segment(m.index_id)) return fail(kBadIndexId);
+    NOLT_TRY(std::string index_sha1, read_sha1_field(descriptor, "sha1"));
+    const std::string index_url = endpoints.package(index_sha1, m.index_id);
+    NOLT_TRY(std::string listed_index_url, read_text_field(descriptor, "url"));
+    if (listed_index_url != index_url) return fail(kRejectedIndexUrl);
+    NOLT_TRY(std::uint64_t index_size, read_size_field(descriptor));
+    NOLT_TRY(m.index_bytes, fetch_verified_metadata(client, index_url, index_sha1, index_size));
+    NOLT_TRY(m.index, parse_json_value(m.index_bytes));
+    return m;
+}
+
+Result<void> store_metadata(const std::filesystem::path& game_root, const std::string& version, const Metadata& m) {
+    NOLT_TRY(std::filesystem::path doc_target,
+             join_safe_relative_path(game_root, "versions/" + version + "/" + version + ".json"));
+    NOLT_TRY_VOID(write_file_atomically(doc_target, m.document_bytes));
+    NOLT_TRY(std::filesystem::path index_target, join_safe_relative_path(game_root, "assets/indexes/" + m.index_id + ".json"));
+    return write_file_atomically(index_target, m.index_bytes);
+}
+
+Result<void> install(const std::filesystem::path& game_root, const std::string& version) {
+    NOLT_TRY(http::Client client, build_download_client());
+    const Endpoints endpoints = Endpoints::from_settings();
+    NOLT_TRY(Metadata metadata, fetch_metadata(client, endpoints, version));
+    NOLT_TRY(std::vector<DownloadTask> plan, build_vanilla_plan(version, metadata.document, metadata.index));
+    NOLT_TRY_VOID(store_metadata(game_root, version, metadata));
+
+    std::uint64_t total_bytes = 0;
+    for (const DownloadTask& task : plan) total_bytes += task.size;
+    if (auto state = vanilla_state().lock("")) {
+        InstallStatus& s = (*state)->status;
+        s.state = "running";
+        s.message = kRunningMessage;
+        s.files_total = plan.size();
+        s.bytes_total = total_bytes;
+    }
+
+    DownloadRun run;
+    run.tasks = std::move(plan);
+    run.client = &client;
+    run.game_root = game_root;
+    run_download_workers(run);
+
+    if (vanilla_cancel_flag().load()) return fail(kDownloadCancelledMessage);
+    auto first = run.first_error.lock("");
+    if (!first) return fail(kPoisonedLock);
+    if (**first) return fail(***first);
+    return {};
+}
+
+void finish(const Result<void>& outcome) {
+    if (auto state = vanilla_state().lock("")) {
+        InstallStatus& s = (*state)->status;
+        if (outcome) {
+            s.state = "done";
+            s.message = kDoneMessage;
+        } else if (vanilla_cancel_flag().load()) {
+            s.state = "cancelled";
+            s.message = kCancelledMessage;
+        } else {
+            s.state = "error";
+            s.message = outcome.error();
+        }
+    }
+}
+
+}  // namespace
+
+Result<nlohmann::json> find_release_entry(const nlohmann::json& manifest, const std::string& version) {
+    const nlohmann::json* versions = json::find_member(manifest, "versions");
+    if (!versions || !versions->is_array()) return fail(kBadManifest);
+    for (const nlohmann::json& entry : *versions) {
+        const nlohmann::json* id = json::find_member(entry, "id");
+        const nlohmann::json* type = json::find_member(entry, "type");
+        if (id && id->is_string() && *id == version && type && type->is_string() && *type == "release") return entry;
+    }
+    return fail(kNoStableVersion);
+}
+
+void run_vanilla_install(const std::filesystem::path& game_root, const std::string& version) {
+    Result<void> outcome;
+    try {
+        outcome = install(game_root, version);
+    } catch (const std::exception& e) {
+        outcome = fail(e.what());
+    }
+    finish(outcome);
+    vanilla_running_flag().store(false, std::memory_order_release);
+}
+
+}  // namespace nolt::downloader

@@ -1,0 +1,161 @@
+#include "downloader/workers.hpp"
+
+#include "core/file_verify.hpp"
+#include "core/plain_files.hpp"
+#include "core/safe_path.hpp"
+#include "core/temp_sibling.hpp"
+#include "downloader/flags.hpp"
+#include "downloader/install_status.hpp"
+#include "downloader/metadata.hpp"
+#include "downloader/sha1.hpp"
+#include "platform/file_system.hpp"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+namespace nolt::downloader {
+namespace {
+
+constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr const char* kLengthMismatch = "Rozmiar odpowiedzi niezgodny z metadanymi.";
+constexpr const char* kLargerThanDeclared = "Plik jest większy niż zadeklarowano.";
+constexpr const char* kDownloadMismatch = "Suma lub rozmiar pobranego pliku nie zgadza się z Mojang.";
+constexpr const char* kReadBackFailed = "Zapisany plik gry nie przeszedł kontroli integralności.";
+
+std::atomic<std::int64_t> g_retry_pause_ms{350};
+
+// Removes the temporary file unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TempFile() {
+        if (!kept_) platform::remove_file_quietly(path_);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    std::filesystem::path path_;
+    bool kept_ = false;
+};
+
+void count_transferred(std::uint64_t bytes) {
+    if (auto state = vanilla_state().lock("")) (*state)->status.transferred += bytes;
+}
+
+void count_done(const DownloadTask& task, std::uint64_t downloaded) {
+    if (auto state = vanilla_state().lock("")) {
+        InstallStatus& s = (*state)->status;
+        s.files_done += 1;
+        s.bytes_done += task.size;
+        s.downloaded += downloaded;
+    }
+}
+
+// Streams the body into `file`, hashing and counting as it goes.
+Result<void> receive_body(http::Response& response, const platform::Fd& file, const DownloadTask& task) {
+    const std::atomic<bool>& cancel = vanilla_cancel_flag();
+    if (cancel.load()) return fail(kDownloadCancelledMessage);
+    Sha1 digest;
+    std::array<char, kChunkBytes> chunk{};
+    std::uint64_t received = 0;
+    for (;;) {
+        NOLT_TRY(std::size_t n, response.read(chunk));
+        if (n == 0) break;
+        if (n > task.size - received) return fail(kLargerThanDeclared);
+        const std::string_view piece(chunk.data(), n);
+        if (auto written = platform::write_all(file, piece); !written) return fail(written.error().text());
+        digest.update(piece);
+        received += n;
+        count_transferred(n);
+        if (cancel.load()) return fail(kDownloadCancelledMessage);
+    }
+    if (received != task.size || digest.finish_hex() != task.sha1) return fail(kDownloadMismatch);
+    return {};
+}
+
+void record_failure(DownloadRun& run, std::string message) {
+    if (run.failed.exchange(true)) return;
+    if (auto first = run.first_error.lock("")) **first = std::move(message);
+}
+
+// One attempt; an unexpected failure inside counts as a failed attempt.
+Result<std::uint64_t> attempt(const DownloadRun& run, const DownloadTask& task) {
+    try {
+        return download_and_verify_file(*run.client, run.game_root, task);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+void download_worker(DownloadRun& run) {
+    const std::atomic<bool>& cancel = vanilla_cancel_flag();
+    for (;;) {
+        if (run.failed.load() || cancel.load()) return;
+        const std::size_t index = run.next_index.fetch_add(1);
+        if (index >= run.tasks.size()) return;
+        const DownloadTask& task = run.tasks[index];
+        auto result = attempt(run, task);
+        if (!result && !cancel.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_pause_ms.load()));
+            result = attempt(run, task);
+        }
+        if (!result) {
+            record_failure(run, task.path + ": " + result.error());
+            return;
+        }
+        count_done(task, *result);
+    }
+}
+
+}  // namespace
+
+Result<std::uint64_t> download_and_verify_file(const http::Client& client, const std::filesystem::path& game_root,
+                                               const DownloadTask& task) {
+    const std::atomic<bool>& cancel = vanilla_cancel_flag();
+    if (cancel.load()) return fail(kDownloadCancelledMessage);
+    NOLT_TRY(const std::filesystem::path target, join_safe_relative_path(game_root, task.path));
+    NOLT_TRY(const bool valid, verify_existing_file(target, task, cancel));
+    if (valid) return std::uint64_t{0};
+    NOLT_TRY(const std::filesystem::path temp_path, temp_sibling_path(target));
+    NOLT_TRY(http::Response response, mojang_get(client, task.url));
+    if (auto announced = response.announced_length(); announced && *announced != task.size) {
+        return fail(kLengthMismatch);
+    }
+    auto file = platform::create_new_file(temp_path);
+    if (!file) return fail(file.error().text());
+    TempFile temp(temp_path);
+    NOLT_TRY_VOID(receive_body(response, *file, task));
+    if (auto flushed = platform::flush_to_disk(*file); !flushed) return fail(flushed.error().text());
+    if (auto closed = file->close(); !closed) return fail(closed.error().text());
+    NOLT_TRY(const bool written_ok, verify_existing_file(temp.path(), task, cancel));
+    if (!written_ok) return fail(kReadBackFailed);
+    NOLT_TRY_VOID(check_plain_file_or_absent(target));
+    if (auto renamed = platform::rename_over(temp.path(), target); !renamed) return fail(renamed.error().text());
+    temp.keep();
+    return task.size;
+}
+
+void run_download_workers(DownloadRun& run) {
+    std::vector<std::thread> workers;
+    workers.reserve(kDownloadWorkers);
+    for (std::size_t i = 0; i < kDownloadWorkers; ++i) {
+        try {
+            workers.emplace_back([&run] { download_worker(run); });
+        } catch (const std::system_error& e) {
+            // Fewer workers still finish the plan; with none, the run fails.
+            if (workers.empty()) record_failure(run, e.code().message());
+            break;
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
+}
+
+#ifdef NOLT_TEST_HOOKS
+void set_retry_pause_for_tests(std::chrono::milliseconds pause) { g_retry_pause_ms.store(pause.count()); }
+#endif
+
+}  // namespace nolt::downloader
