@@ -18,10 +18,10 @@ export type CoreMessageOwner =
   | "discord_presence/"
   | "download_queue/"
   | "downloader/"
-  | "fabric/"
   | "game_launch/"
   | "instance_store/"
   | "java_runtime/"
+  | "loader/"
   | "modrinth/"
   | "pack_install/"
   | "release_update/"
@@ -872,12 +872,12 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Odczyt instalacji Java…", "Reading the Java installation…", "java_runtime/"],
   ["Anulowano operację Java.", "Java operation cancelled.", "java_runtime/"],
   ["Nie można uruchomić instalatora Java.", "Could not start the Java installer.", "download_queue/"],
-  ["Nie zainstalowano Fabric.", "Fabric is not installed.", "fabric/"],
-  ["Profil i biblioteki Fabric zweryfikowane.", "Fabric profile and libraries verified.", "fabric/"],
-  ["Brakujące lub zmienione biblioteki. Uruchom naprawę Fabric.", "Missing or changed libraries. Run the Fabric repair.", "fabric/"],
-  ["Pobieranie i weryfikacja bibliotek Fabric…", "Downloading and verifying Fabric libraries…", "fabric/"],
-  ["Pobieranie katalogu Fabric…", "Downloading the Fabric catalog…", "fabric/"],
-  ["Fabric Loader i biblioteki zweryfikowane. Gra nie została uruchomiona.", "Fabric Loader and libraries verified. The game has not been started.", "fabric/"],
+  ["Nie zainstalowano Fabric.", "Fabric is not installed.", "loader/"],
+  ["Profil i biblioteki Fabric zweryfikowane.", "Fabric profile and libraries verified.", "loader/"],
+  ["Brakujące lub zmienione biblioteki. Uruchom naprawę Fabric.", "Missing or changed libraries. Run the Fabric repair.", "loader/"],
+  ["Pobieranie i weryfikacja bibliotek Fabric…", "Downloading and verifying Fabric libraries…", "loader/"],
+  ["Pobieranie katalogu Fabric…", "Downloading the Fabric catalog…", "loader/"],
+  ["Fabric Loader i biblioteki zweryfikowane. Gra nie została uruchomiona.", "Fabric Loader and libraries verified. The game has not been started.", "loader/"],
   ["Pobieranie wymaganych plików paczki…", "Downloading the pack's required files…", "pack_install/"],
   ["Pliki paczki przygotowane.", "Pack files prepared.", "pack_install/"],
   ["Instalator Fabric już pracuje.", "The Fabric installer is already running.", "download_queue/"],
