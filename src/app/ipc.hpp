@@ -4,27 +4,43 @@
 #include "core/result.hpp"
 
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace nolt::app {
+
+class WindowControl;
+
+// The origin of the program's own embedded pages: the only pages that count
+// as local for the command permissions.
+inline constexpr std::string_view kLocalPageOrigin = "nolt://localhost";
+
+// The answer to a message whose invoke key is missing or wrong.
+inline constexpr std::string_view kInvalidInvokeKey = "Invalid invoke key";
 
 struct IpcMessage {
     std::string key;           // the per-run invoke key the caller presented
     std::string name;          // command name
-    nlohmann::json args;       // argument object
+    nlohmann::json args;       // argument object (a binary value: the call carried raw bytes)
     std::string origin;        // the calling page's origin, e.g. "nolt://localhost"
     std::string window_label;  // e.g. "main"
+    std::string webview_label = {};                  // the calling web view's label, if it has one
+    std::shared_ptr<WindowControl> window = {};      // the calling window, when a real one calls
 };
 
 // Called exactly once per message, from whichever thread answers.
-using ReplySink = std::function<void(Result<nlohmann::json>)>;
+using ReplySink = std::function<void(Result<nlohmann::ordered_json>)>;
 
 // Checks the key and the permissions, then dispatches. Never blocks on a
 // command body: asynchronous commands answer later from the pool.
 void handle_ipc_message(IpcMessage message, ReplySink reply);
 
-// The key drawn for this run.
+// The key drawn for this run: 16 random bytes in Z85, 20 characters.
 const std::string& invoke_key();
+
+// Whether the page at `origin` is one of the program's own pages.
+bool is_local_page_origin(std::string_view origin);
 
 }  // namespace nolt::app

@@ -19,10 +19,10 @@ struct Outstanding {
     std::size_t in_flight = 0;
 };
 
-void print_line(const nlohmann::json& line) {
+void print_line(const nlohmann::ordered_json& line) {
     static std::mutex out_mutex;
     std::lock_guard lock(out_mutex);
-    std::cout << line.dump() << '\n' << std::flush;
+    std::cout << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n' << std::flush;
 }
 
 int usage() {
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         auto request = nlohmann::json::parse(line, nullptr, false);
         if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-            print_line({{"err", "harness: a request is one JSON object with a string \"cmd\""}});
+            print_line(nlohmann::ordered_json{{"err", "harness: a request is one JSON object with a string \"cmd\""}});
             continue;
         }
         nlohmann::json id = request.value("id", nlohmann::json());
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
             std::lock_guard lock(outstanding.mutex);
             ++outstanding.in_flight;
         }
-        nolt::app::handle_ipc_message(std::move(message), [&outstanding, id](nolt::Result<nlohmann::json> answer) {
-            nlohmann::json out = nlohmann::json::object();
+        nolt::app::handle_ipc_message(std::move(message), [&outstanding, id](nolt::Result<nlohmann::ordered_json> answer) {
+            nlohmann::ordered_json out = nlohmann::ordered_json::object();
             if (!id.is_null()) out["id"] = id;
             if (answer) {
                 out["ok"] = std::move(*answer);
