@@ -14,9 +14,11 @@ export type DictionaryEntry = readonly [polish: string, english: string];
  */
 export type CoreMessageOwner =
   | "account/"
+  | "app/"
   | "core/archive"
   | "discord_presence/"
   | "download_queue/"
+  | "download_queue/hold"
   | "downloader/"
   | "game_launch/"
   | "instance_store/"
@@ -902,7 +904,7 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Zadanie jest już zakończone.", "The task has already finished.", "download_queue/"],
   ["Można ponowić tylko przerwane zadanie.", "Only an interrupted task can be retried.", "download_queue/"],
   ["Nie można odczytać kolejki.", "Could not load the queue.", "download_queue/"],
-  ["Poczekaj na zakończenie kolejki pobierania.", "Wait for the download queue to finish.", "download_queue/"],
+  ["Poczekaj na zakończenie kolejki pobierania.", "Wait for the download queue to finish.", "download_queue/hold"],
   ["Poczekaj na zakończenie kontroli instancji.", "Wait for the instance check to finish.", "download_queue/"],
   ["Nie można uruchomić kolejki.", "Could not start the queue.", "download_queue/"],
   ["Anulowano. Poprawne pliki pozostają na dysku.", "Cancelled. Valid files remain on disk.", "download_queue/"],
@@ -939,13 +941,13 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Manifest zmienił się. Sprawdź aktualizacje ponownie.", "The manifest has changed. Check for updates again.", "release_update/"],
   ["Nie można pobrać paczki wydania.", "Could not download the release package.", "release_update/"],
   ["Nie można wykonać testu podpisu.", "Could not run the signature test.", "release_update/"],
-  ["Kontrola aktualizacji została przerwana.", "The update check was interrupted.", "release_update/"],
+  ["Kontrola aktualizacji została przerwana.", "The update check was interrupted.", "app/"],
   ["Nie można odczytać katalogu aktualizacji.", "Could not read the update folder.", "release_update/"],
-  ["Pobieranie aktualizacji zostało przerwane.", "The update download was interrupted.", "release_update/"],
-  ["Test podpisu został przerwany.", "The signature test was interrupted.", "release_update/"],
+  ["Pobieranie aktualizacji zostało przerwane.", "The update download was interrupted.", "app/"],
+  ["Test podpisu został przerwany.", "The signature test was interrupted.", "app/"],
   ["Wybierz instancję z modloaderem.", "Choose an instance with a mod loader.", "modrinth/"],
   ["Kontrola modów już trwa.", "A mod check is already running.", "instance_store/"],
-  ["Kontrola modów przerwana.", "The mod check was interrupted.", "instance_store/"],
+  ["Kontrola modów przerwana.", "The mod check was interrupted.", "app/"],
   ["Najpierw zamknij Minecraft.", "Close Minecraft first.", "game_launch/"],
   ["Poczekaj na zakończenie logowania.", "Wait for sign-in to finish.", "account/"],
   ["Najpierw zaloguj się na konto Minecraft.", "Sign in to your Minecraft account first.", "game_launch/"],
@@ -972,7 +974,7 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Nieprawidłowy katalog aktualizacji.", "Invalid update folder.", "release_update/"],
   ["Integracja Discord niedostępna.", "Discord integration unavailable.", "discord_presence/"],
   ["Nieprawidłowy kanał wydania instalatora.", "Invalid installer release channel.", "release_update/"],
-  ["Synchronizacja instancji przerwana.", "Instance sync interrupted.", "instance_store/"],
+  ["Synchronizacja instancji przerwana.", "Instance sync interrupted.", "app/"],
 ];
 
 function frozenMap(entries: Iterable<DictionaryEntry>): ReadonlyMap<string, string> {
