@@ -1,6 +1,11 @@
-// Commands of the managed Java runtimes.
+// Commands of the managed Java runtimes. The Java work itself runs as jobs of
+// the download queue; these commands read its status and queue or cancel it.
 #include "app/command_handlers.hpp"
 #include "core/app_paths.hpp"
+#include "download_queue/queue.hpp"
+#include "java_runtime/java_folders.hpp"
+#include "java_runtime/java_operation.hpp"
+#include "java_runtime/java_status.hpp"
 
 namespace nolt::app::commands {
 
@@ -8,36 +13,34 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr std::string_view kUnsupportedJava = "Nieobsługiwana wersja Java.";
-
-Result<std::filesystem::path> java_dir_for(const std::optional<std::string>& major) {
-    NOLT_TRY(const auto app, app_local_data_dir());
-    const std::string text = major.value_or("");
-    if (text.empty() || text == "21") return app / "runtime" / "java-21";
-    if (text == "8" || text == "17") return app / "runtime" / ("java-" + text);
-    return fail(std::string(kUnsupportedJava));
-}
+// Every program that answers the Java commands also runs "java" and
+// "java-check" queue jobs (they can be queued through nolt_queue_submit too),
+// so the work is handed to the queue as soon as this file is part of it.
+const bool kJavaWorkRegistered = [] {
+    java_runtime::register_java_queue_work();
+    return true;
+}();
 
 }  // namespace
 
 CommandValue nolt_java_status(const CallContext&, const Args& args) {
-    NOLT_TRY(const auto folder, java_dir_for(args.optional_string("major")));
-    // The Java status as it reads before any Java operation has run.
-    return ordered_json{{"state", "idle"},
-                        {"message", "Java NOLT nie została jeszcze zainstalowana."},
-                        {"root", folder.string()},
-                        {"version", ""},
-                        {"installedPath", ""},
-                        {"archiveSha256", ""},
-                        {"bytesDone", 0},
-                        {"bytesTotal", 0},
-                        {"filesDone", 0},
-                        {"filesTotal", 0},
-                        {"testOutput", ""}};
+    NOLT_TRY(const auto base, java_runtime::java_base_dir());
+    NOLT_TRY(const auto folder, java_runtime::java_dir_for_major(base, args.optional_string("major").value_or("")));
+    return java_runtime::java_status_json(java_runtime::java_status_snapshot(folder));
 }
 
-CommandValue nolt_java_start(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_java_start(const CallContext&, const Args& args) {
+    NOLT_TRY(const auto game_root, game_root_dir());
+    NOLT_TRY(const auto base, java_runtime::java_base_dir());
+    // Only Java 21 starts here; 8 and 17 are queued through nolt_queue_submit.
+    const char* kind = args.boolean("download") ? "java" : "java-check";
+    NOLT_TRY_VOID(download_queue::submit_queue_job(game_root, base, kind, ""));
+    return ordered_json(nullptr);
+}
 
-CommandValue nolt_java_cancel(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_java_cancel(const CallContext&, const Args&) {
+    download_queue::cancel_queue_job_of_kind("java");
+    return ordered_json(nullptr);
+}
 
 }  // namespace nolt::app::commands
