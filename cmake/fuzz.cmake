@@ -1,0 +1,26 @@
+# libFuzzer targets for the pure name and archive checks (clang only, the
+# `fuzz` preset). They compile just the sources they exercise, so the rest of
+# the core need not build with clang.
+if(NOLT_FUZZ)
+  enable_testing()
+  # The fuzz build exists for these targets; the program and the full core are
+  # built and tested by the other presets.
+  set_target_properties(nolt_core nolt-client PROPERTIES EXCLUDE_FROM_ALL TRUE)
+
+  add_library(nolt_fuzz_checks STATIC
+    "${CMAKE_SOURCE_DIR}/src/core/safe_name.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/archive_check.cpp")
+  target_include_directories(nolt_fuzz_checks PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_compile_options(nolt_fuzz_checks PUBLIC -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_libraries(nolt_fuzz_checks PUBLIC ICU::uc)
+
+  foreach(name IN ITEMS safe_path safe_file_name archive_check)
+    add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_fuzz.cpp")
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE nolt_fuzz_checks)
+    # A short smoke run; longer runs are made by hand.
+    add_test(NAME fuzz_${name}_smoke COMMAND fuzz_${name} -runs=20000 -max_total_time=10)
+    set_tests_properties(fuzz_${name}_smoke PROPERTIES LABELS fuzz TIMEOUT 120)
+  endforeach()
+endif()

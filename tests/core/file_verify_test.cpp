@@ -1,0 +1,121 @@
+#include "core/file_verify.hpp"
+
+#include "core/plain_files.hpp"
+#include "temp_folder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <openssl/sha.h>
+#include <optional>
+#include <thread>
+
+namespace nolt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::string sha1_hex(std::string_view bytes) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : digest) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 15];
+    }
+    return out;
+}
+
+DownloadTask task_for(std::string_view content) {
+    DownloadTask task;
+    task.path = "libraries/x.jar";
+    task.sha1 = sha1_hex(content);
+    task.size = content.size();
+    return task;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST(FileVerify, AnswersWhetherTheFileIsExactlyThePlannedOne) {
+    TempFolder tmp;
+    // Over two 64 KiB chunks, so the digest runs across chunk borders.
+    std::string content(150'000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i % 251);
+    std::string changed = content;
+    changed[140'000] ^= 1;
+    const DownloadTask planned = task_for(content);
+    DownloadTask upper_case = planned;
+    upper_case.sha1 = upper(planned.sha1);
+    const std::atomic<bool> no_cancel{false};
+
+    struct Case {
+        std::string name;
+        std::optional<std::string> on_disk;  // nullopt: nothing there
+        DownloadTask task;
+        Result<bool> expected;
+    };
+    const std::vector<Case> cases = {
+        {"same", content, planned, true},
+        {"absent", std::nullopt, planned, false},
+        {"one byte changed", changed, planned, false},
+        {"one byte longer", content + "x", planned, false},
+        {"one byte shorter", content.substr(1), planned, false},
+        {"upper-case digest", content, upper_case, false},
+        {"empty", std::string(), task_for(""), true},
+        {"empty, wrong digest", std::string(), DownloadTask{"p", "u", planned.sha1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        if (c.on_disk) tmp.write(c.name, *c.on_disk);
+        EXPECT_EQ(verify_existing_file(tmp / c.name, c.task, no_cancel), c.expected) << c.name;
+    }
+    EXPECT_EQ(sha1_hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
+TEST(FileVerify, SpecialEntriesAreErrors) {
+    TempFolder tmp;
+    tmp.write("file", "x");
+    fs::create_directory(tmp / "folder");
+    fs::create_symlink(tmp / "file", tmp / "link");
+    tmp.make_fifo("fifo");
+    const std::atomic<bool> no_cancel{false};
+    for (const std::string name : {"folder", "link", "fifo"}) {
+        EXPECT_EQ(verify_existing_file(tmp / name, task_for("x"), no_cancel), fail(kSpecialEntryMessage)) << name;
+    }
+}
+
+TEST(FileVerify, CancelStopsHashingButNotTheCheapAnswers) {
+    TempFolder tmp;
+    const std::string content(70'000, 'c');
+    tmp.write("file", content);
+    const std::atomic<bool> cancelled{true};
+    EXPECT_EQ(verify_existing_file(tmp / "file", task_for(content), cancelled), fail(kDownloadCancelledMessage));
+    EXPECT_EQ(verify_existing_file(tmp / "absent", task_for(content), cancelled), false);
+    EXPECT_EQ(verify_existing_file(tmp / "file", task_for(content + "x"), cancelled), false);
+}
+
+TEST(FileVerify, CancelSetWhileReadingStopsWithinAChunk) {
+    TempFolder tmp;
+    // Large enough that hashing takes far longer than the flag takes to flip.
+    const std::string content(64 * 1024 * 1024, 'q');
+    tmp.write("big", content);
+    const DownloadTask task = task_for(content);
+    std::atomic<bool> cancel{false};
+    std::thread canceller([&] { cancel = true; });
+    auto outcome = verify_existing_file(tmp / "big", task, cancel);
+    canceller.join();
+    // The flag may flip before the first read or after any chunk; either way a
+    // set flag ends the check with the cancel message unless it had finished.
+    if (!outcome) {
+        EXPECT_EQ(outcome.error(), kDownloadCancelledMessage);
+    }
+    cancel = false;
+    EXPECT_EQ(verify_existing_file(tmp / "big", task, cancel), true);
+}
+
+}  // namespace
+}  // namespace nolt

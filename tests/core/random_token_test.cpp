@@ -1,0 +1,31 @@
+#include "core/random_token.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace nolt {
+namespace {
+
+TEST(RandomToken, IsFortyThreeUrlSafeCharactersAndFresh) {
+    std::set<std::string> seen;
+    std::set<char> used;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string token = random_token_b64();
+        ASSERT_EQ(token.size(), 43u);
+        for (char c : token) {
+            const bool url_safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                  c == '-' || c == '_';
+            ASSERT_TRUE(url_safe) << token;
+            used.insert(c);
+        }
+        // 32 bytes leave the last character's low two bits zero.
+        EXPECT_NE(std::string("AEIMQUYcgkosw048").find(token.back()), std::string::npos) << token;
+        seen.insert(token);
+    }
+    EXPECT_EQ(seen.size(), 2000u);
+    EXPECT_EQ(used.size(), 64u) << "the whole alphabet shows up";
+}
+
+}  // namespace
+}  // namespace nolt
