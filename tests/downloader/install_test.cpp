@@ -1,0 +1,329 @@
+#include "core/file_verify.hpp"
+#include "downloader/flags.hpp"
+#include "downloader/install.hpp"
+#include "downloader/install_status.hpp"
+#include "downloader/metadata.hpp"
+#include "downloader/workers.hpp"
+#include "fakeworld/mojang_world.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fstream>
+#include <thread>
+
+namespace nolt::downloader {
+namespace {
+
+using fakeworld::Fault;
+using fakeworld::FakeWorld;
+using fakeworld::MojangWorld;
+namespace fs = std::filesystem;
+
+Fault make_fault(Fault::Kind kind, std::uint64_t bytes = 0, int times = -1) {
+    Fault fault;
+    fault.kind = kind;
+    fault.bytes = bytes;
+    fault.times = times;
+    return fault;
+}
+
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> temp_files(const fs::path& root) {
+    std::vector<fs::path> found;
+    if (!fs::exists(root)) return found;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().filename().string().find(".nolt-part-") != std::string::npos) found.push_back(e.path());
+    }
+    return found;
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world_.use_for_transport();
+        set_retry_pause_for_tests(std::chrono::milliseconds(10));
+        root_ = world_.folder() / "root";
+    }
+    void TearDown() override { vanilla_cancel_flag().store(false); }
+
+    // What the queue's job runner does around the install thread.
+    InstallStatus install(const std::string& version = "1.21.4") {
+        EXPECT_FALSE(vanilla_running_flag().exchange(true));
+        vanilla_cancel_flag().store(false);
+        begin_vanilla_status(root_, version);
+        run_vanilla_install(root_, version);
+        EXPECT_FALSE(vanilla_running_flag().load());
+        return vanilla_status_snapshot(root_);
+    }
+
+    std::size_t file_requests() const {
+        std::size_t n = 0;
+        for (const auto& r : world_.requests()) n += r.host != mojang_.meta_host() ? 1 : 0;
+        return n;
+    }
+
+    FakeWorld world_;
+    MojangWorld mojang_{[] {
+        fakeworld::MojangSpec spec;
+        spec.assets = 24;
+        spec.asset_max_bytes = 200'000;
+        return spec;
+    }()};
+    fs::path root_;
+};
+
+TEST_F(InstallTest, FreshInstallThenVerifiedInPlace) {
+    mojang_.serve(world_);
+    InstallStatus first = install();
+    EXPECT_EQ(first.state, "done") << first.message;
+    EXPECT_EQ(first.message,
+              "Wszystkie pliki gry pobrano lub zweryfikowano. Javę przygotujesz w zakładce Java. Logowanie nie jest "
+              "jeszcze dostępne.");
+    EXPECT_EQ(first.files_total, mojang_.files().size());
+    EXPECT_EQ(first.files_done, first.files_total);
+    EXPECT_EQ(first.bytes_total, mojang_.total_bytes());
+    EXPECT_EQ(first.bytes_done, first.bytes_total);
+    EXPECT_EQ(first.downloaded, first.bytes_total);
+    EXPECT_EQ(first.transferred, first.bytes_total);
+    EXPECT_EQ(first.root, root_.string());
+    for (const auto& f : mojang_.files()) EXPECT_EQ(read_file(root_ / f.path), *f.bytes) << f.path;
+    EXPECT_EQ(read_file(root_ / "versions/1.21.4/1.21.4.json"), mojang_.document_bytes());
+    EXPECT_EQ(read_file(root_ / "assets/indexes/19.json"), mojang_.index_bytes());
+    EXPECT_TRUE(temp_files(root_).empty());
+
+    world_.clear_requests();
+    InstallStatus second = install();
+    EXPECT_EQ(second.state, "done");
+    EXPECT_EQ(second.files_done, second.files_total);
+    EXPECT_EQ(second.bytes_done, second.bytes_total);
+    EXPECT_EQ(second.downloaded, 0u);
+    EXPECT_EQ(second.transferred, 0u);
+    EXPECT_EQ(file_requests(), 0u);
+}
+
+TEST_F(InstallTest, DamagedFileIsReplacedOthersKept) {
+    mojang_.serve(world_);
+    ASSERT_EQ(install().state, "done");
+    const auto& victim = mojang_.files()[3];
+    { std::ofstream(root_ / victim.path, std::ios::binary) << "damaged"; }
+    world_.clear_requests();
+    InstallStatus repaired = install();
+    EXPECT_EQ(repaired.state, "done");
+    EXPECT_EQ(repaired.downloaded, victim.size());
+    EXPECT_EQ(file_requests(), 1u);
+    EXPECT_EQ(read_file(root_ / victim.path), *victim.bytes);
+}
+
+TEST_F(InstallTest, WrongBytesRetriedOnceThenCounted) {
+    mojang_.serve(world_);
+    const auto& f = mojang_.files()[5];
+    world_.set_fault(f.host, f.url_path, make_fault(Fault::Kind::wrong_bytes, 0, 1));
+    InstallStatus status = install();
+    EXPECT_EQ(status.state, "done") << status.message;
+    EXPECT_EQ(status.files_done, status.files_total);
+    EXPECT_EQ(status.transferred, mojang_.total_bytes() + f.size());
+    EXPECT_EQ(world_.count_requests(f.host, f.url_path), 2u);
+}
+
+TEST_F(InstallTest, WrongBytesTwiceFailsTheInstallWithThePath) {
+    mojang_.serve(world_);
+    const auto& f = mojang_.files()[5];
+    world_.set_fault(f.host, f.url_path, make_fault(Fault::Kind::wrong_bytes, 0, -1));
+    InstallStatus status = install();
+    EXPECT_EQ(status.state, "error");
+    EXPECT_EQ(status.message, f.path + ": Suma lub rozmiar pobranego pliku nie zgadza się z Mojang.");
+    EXPECT_EQ(world_.count_requests(f.host, f.url_path), 2u);
+    EXPECT_FALSE(fs::exists(root_ / f.path));
+    EXPECT_TRUE(temp_files(root_).empty());
+}
+
+TEST_F(InstallTest, LengthAndOversizeChecks) {
+    const auto& announced = mojang_.files()[1];
+    const auto& chunked = mojang_.files()[2];
+    // Right bytes plus one under a length that differs from the plan.
+    world_.route(announced.host, "GET", announced.url_path, [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(*announced.bytes + "x", "application/octet-stream");
+    });
+    auto client = build_download_client();
+    ASSERT_TRUE(client);
+    const DownloadTask a{announced.path, "https://" + announced.host + announced.url_path, announced.sha1, announced.size()};
+    EXPECT_EQ(download_and_verify_file(*client, root_, a).error(), "Rozmiar odpowiedzi niezgodny z metadanymi.");
+
+    world_.route(chunked.host, "GET", chunked.url_path, [&](const httplib::Request&, httplib::Response& res) {
+        auto body = std::make_shared<std::string>(*chunked.bytes + "x");
+        res.set_chunked_content_provider("application/octet-stream", [body](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            return sink.write(body->data() + offset, std::min<std::size_t>(body->size() - offset, 4096));
+        });
+    });
+    const DownloadTask c{chunked.path, "https://" + chunked.host + chunked.url_path, chunked.sha1, chunked.size()};
+    EXPECT_EQ(download_and_verify_file(*client, root_, c).error(), "Plik jest większy niż zadeklarowano.");
+    EXPECT_TRUE(temp_files(root_).empty());
+}
+
+TEST_F(InstallTest, TargetThatIsAFolderIsNotReplaced) {
+    mojang_.serve(world_);
+    const auto& f = mojang_.files()[0];
+    fs::create_directories(root_ / f.path);
+    InstallStatus status = install();
+    EXPECT_EQ(status.state, "error");
+    EXPECT_EQ(status.message, f.path + ": Odrzucono plik specjalny lub dowiązanie w katalogu NOLT.");
+    EXPECT_TRUE(fs::is_directory(root_ / f.path));
+}
+
+TEST_F(InstallTest, MetadataRefusals) {
+    struct Case {
+        const char* name;
+        std::function<void(MojangWorld&)> edit;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"snapshot only",
+         [](MojangWorld& w) {
+             w.manifest["versions"][1]["type"] = "snapshot";
+             w.seal();
+         },
+         "Nie znaleziono stabilnej wersji."},
+        {"manifest url on another host",
+         [](MojangWorld& w) {
+             w.seal();
+             std::string url = w.manifest["versions"][1]["url"];
+             w.manifest["versions"][1]["url"] = "https://evil.test" + w.document_path();
+             w.seal(MojangWorld::SealOptions{.link_index = true, .link_document = false});
+         },
+         "Odrzucono adres metadanych."},
+        {"index id ..",
+         [](MojangWorld& w) {
+             w.seal();
+             w.document["assetIndex"]["id"] = "..";
+             w.seal(MojangWorld::SealOptions{.link_index = false, .link_document = true});
+         },
+         "Nieprawidłowy identyfikator indeksu."},
+        {"index url with a trailing slash",
+         [](MojangWorld& w) {
+             w.seal();
+             w.document["assetIndex"]["url"] = w.document["assetIndex"]["url"].get<std::string>() + "/";
+             w.seal(MojangWorld::SealOptions{.link_index = false, .link_document = true});
+         },
+         "Odrzucono adres indeksu."},
+        {"index size differs",
+         [](MojangWorld& w) {
+             w.seal();
+             w.document["assetIndex"]["size"] = w.document["assetIndex"]["size"].get<std::uint64_t>() + 1;
+             w.seal(MojangWorld::SealOptions{.link_index = false, .link_document = true});
+         },
+         "Metadane nie zgadzają się z sumą lub rozmiarem Mojang."},
+        {"versions not a list",
+         [](MojangWorld& w) {
+             w.manifest["versions"] = nlohmann::json::object();
+             w.seal();
+         },
+         "Nieprawidłowy manifest."},
+    };
+    for (const Case& c : cases) {
+        FakeWorld world;
+        world.use_for_transport();
+        MojangWorld mojang;
+        c.edit(mojang);
+        mojang.serve(world);
+        const fs::path root = world.folder() / "root";
+        vanilla_running_flag().store(true);
+        vanilla_cancel_flag().store(false);
+        begin_vanilla_status(root, "1.21.4");
+        run_vanilla_install(root, "1.21.4");
+        InstallStatus status = vanilla_status_snapshot(root);
+        EXPECT_EQ(status.state, "error") << c.name;
+        EXPECT_EQ(status.message, c.message) << c.name;
+        EXPECT_EQ(status.files_total, 0u) << c.name;
+        std::size_t files = 0;
+        for (const auto& r : world.requests()) files += r.host != mojang.meta_host() ? 1 : 0;
+        EXPECT_EQ(files, 0u) << c.name;
+    }
+}
+
+TEST_F(InstallTest, CancelDuringTheAssetIndex) {
+    mojang_.serve(world_);
+    world_.set_fault(mojang_.meta_host(), mojang_.index_path(), make_fault(Fault::Kind::stall, 0, -1));
+    vanilla_running_flag().store(true);
+    vanilla_cancel_flag().store(false);
+    begin_vanilla_status(root_, "1.21.4");
+    std::thread canceller([this] {
+        while (world_.count_requests(mojang_.meta_host(), mojang_.index_path()) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        vanilla_cancel_flag().store(true);
+    });
+    run_vanilla_install(root_, "1.21.4");
+    canceller.join();
+    world_.release_stalls();
+    InstallStatus status = vanilla_status_snapshot(root_);
+    EXPECT_EQ(status.state, "cancelled");
+    EXPECT_EQ(status.message, "Anulowano. Poprawne pliki zostają na dysku.");
+    EXPECT_EQ(status.files_total, 0u);
+    EXPECT_FALSE(vanilla_running_flag().load());
+}
+
+TEST_F(InstallTest, CancelDuringFilesKeepsCompletedOnesAndNoTemporaries) {
+    mojang_.serve(world_);
+    const auto& slow = mojang_.files()[10];
+    world_.set_fault(slow.host, slow.url_path, make_fault(Fault::Kind::stall, 0, -1));
+    vanilla_running_flag().store(true);
+    vanilla_cancel_flag().store(false);
+    begin_vanilla_status(root_, "1.21.4");
+    std::thread canceller([&] {
+        while (world_.count_requests(slow.host, slow.url_path) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        vanilla_cancel_flag().store(true);
+    });
+    run_vanilla_install(root_, "1.21.4");
+    canceller.join();
+    world_.release_stalls();
+    InstallStatus status = vanilla_status_snapshot(root_);
+    EXPECT_EQ(status.state, "cancelled");
+    EXPECT_LT(status.files_done, status.files_total);
+    EXPECT_EQ(world_.count_requests(slow.host, slow.url_path), 1u);  // no retry while cancelling
+    EXPECT_FALSE(fs::exists(root_ / slow.path));
+    EXPECT_TRUE(temp_files(root_).empty());
+    // Whatever was completed is the right file.
+    for (const auto& f : mojang_.files()) {
+        if (fs::exists(root_ / f.path)) {
+            EXPECT_EQ(read_file(root_ / f.path), *f.bytes) << f.path;
+        }
+    }
+}
+
+TEST(InstallStatusTest, IdleBeforeAnyRunAndKeyOrder) {
+    InstallStatus fresh;
+    EXPECT_EQ(fresh.state, "idle");
+    EXPECT_EQ(fresh.message, "Wybierz wersję do pobrania.");
+    const auto json = install_status_json(vanilla_status_snapshot("/data/minecraft"));
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : json.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"state", "version", "message", "filesTotal", "filesDone", "bytesTotal",
+                                               "bytesDone", "downloaded", "transferred", "root"}));
+    EXPECT_EQ(json["root"], "/data/minecraft");
+    EXPECT_EQ(path_text(fs::path(std::string("/a/\xff/b"))), "/a/\xEF\xBF\xBD/b");
+}
+
+TEST(DownloadWorkers, EmptyPlanEndsAtOnce) {
+    auto client = build_download_client();
+    ASSERT_TRUE(client);
+    DownloadRun run;
+    run.client = &*client;
+    run.game_root = "/nonexistent";
+    run_download_workers(run);
+    EXPECT_FALSE(run.failed.load());
+    EXPECT_FALSE(run.first_error.lock("")->operator*().has_value());
+}
+
+}  // namespace
+}  // namespace nolt::downloader
