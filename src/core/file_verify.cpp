@@ -11,6 +11,7 @@ namespace nolt {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
+constexpr const char* kDigestStartFailed = "SHA-1: nie można uruchomić skrótu.";
 
 struct DigestDeleter {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
@@ -49,7 +50,7 @@ Result<bool> verify_existing_file(const std::filesystem::path& path, const Downl
 
     std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest(EVP_MD_CTX_new());
     if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha1(), nullptr) != 1) {
-        return fail("SHA-1: nie można uruchomić skrótu.");
+        return fail(kDigestStartFailed);
     }
     if (cancel.load()) return fail(kDownloadCancelledMessage);
     std::array<char, kChunkBytes> chunk{};
