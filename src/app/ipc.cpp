@@ -2,6 +2,7 @@
 
 #include "app/dispatch.hpp"
 #include "app/invoke_key.hpp"
+#include "app/permissions.hpp"
 
 namespace nolt::app {
 
@@ -12,7 +13,8 @@ void handle_ipc_message(IpcMessage message, ReplySink reply) {
         reply(fail(std::string(kInvalidInvokeKey)));
         return;
     }
-    if (!is_local_page_origin(message.origin) || message.window_label != "main") {
+    const bool local = is_local_page_origin(message.origin);
+    if (!is_command_allowed(permission_tables(), message.name, message.window_label, message.webview_label, local)) {
         reply(fail("Command " + message.name + " not allowed by ACL"));
         return;
     }
