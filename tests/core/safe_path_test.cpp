@@ -127,5 +127,15 @@ TEST(SafePath, ResolveCreatesNothingAndChecksEveryLevelButTheLast) {
     EXPECT_FALSE(fs::exists(root / "lib/missing"));
 }
 
+// Walking through a folder needs only search permission, as a path look-up does.
+TEST(SafePath, FoldersWithoutReadPermissionCanBeWalked) {
+    TempFolder tmp;
+    tmp.write("root/lib/x.jar", "x");
+    fs::permissions(tmp / "root/lib", fs::perms::owner_exec | fs::perms::owner_write);
+    EXPECT_EQ(resolve_safe_relative_path(tmp / "root", "lib/x.jar"), tmp / "root/lib/x.jar");
+    EXPECT_EQ(join_safe_relative_path(tmp / "root", "lib/new/y.jar"), tmp / "root/lib/new/y.jar");
+    fs::permissions(tmp / "root/lib", fs::perms::owner_all);
+}
+
 }  // namespace
 }  // namespace nolt

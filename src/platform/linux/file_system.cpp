@@ -96,7 +96,8 @@ FsResult<EntryType> entry_type(const Fd* dir, const std::filesystem::path& name)
 }
 
 FsResult<Fd> open_directory(const Fd* dir, const std::filesystem::path& name) {
-    const int fd = open_at(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    // O_PATH: walking on needs only search permission, as a path look-up does.
+    const int fd = open_at(dir, name, O_PATH | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) {
         const int code = errno;
         // A link or a non-folder in the final place.
