@@ -1,22 +1,62 @@
-// Commands of the Fabric and Quilt loaders.
+// Commands of the Fabric and Quilt loaders. Installs run as download-queue
+// jobs; these commands read the Fabric status, queue or cancel a Fabric job,
+// and inspect an installation.
 #include "app/command_handlers.hpp"
+#include "core/app_paths.hpp"
+#include "download_queue/queue.hpp"
+#include "fabric/fabric.hpp"
+#include "java_runtime/java_folders.hpp"
+#include "loader/install.hpp"
+#include "loader/loader_status.hpp"
+#include "quilt/quilt.hpp"
 
 namespace nolt::app::commands {
 
 using nlohmann::ordered_json;
 
-CommandValue nolt_fabric_status(const CallContext&, const Args&) {
-    // The Fabric status as it reads before any loader install has run.
-    return ordered_json{{"state", "idle"},  {"game", ""},      {"loader", ""},     {"message", ""},
-                        {"filesTotal", 0}, {"filesDone", 0}, {"downloaded", 0}, {"transferred", 0}};
+namespace {
+
+// Every program that answers the loader commands also runs the loader queue
+// jobs ("fabric", "game-fabric", "quilt", "game-quilt", which
+// nolt_queue_submit can queue too), so the work is handed to the queue as soon
+// as this file is part of it.
+const bool kLoaderWorkRegistered = [] {
+    loader::register_loader_queue_work(loader::fabric_spec());
+    loader::register_loader_queue_work(loader::quilt_spec());
+    return true;
+}();
+
+using Inspect = Result<loader::LoaderInspection> (*)(const std::filesystem::path&, std::string_view);
+
+Result<BlockingBody> inspect(Inspect verify, const Args& args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([verify, game_root = std::move(game_root), game = args.string("game")]() -> CommandValue {
+        NOLT_TRY(const auto inspection, verify(game_root, game));
+        return loader::loader_inspection_json(inspection);
+    });
 }
 
-CommandValue nolt_fabric_start(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+}  // namespace
 
-CommandValue nolt_fabric_cancel(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_fabric_status(const CallContext&, const Args&) {
+    return loader::loader_status_json(loader::loader_state_snapshot(loader::fabric_spec()));
+}
 
-Result<BlockingBody> nolt_fabric_inspect(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_fabric_start(const CallContext&, const Args& args) {
+    NOLT_TRY(const auto game_root, game_root_dir());
+    NOLT_TRY(const auto java_base, java_runtime::java_base_dir());
+    // An active Fabric job for this version stands; the page finds it in the queue.
+    NOLT_TRY_VOID(download_queue::submit_queue_job(game_root, java_base, "fabric", args.string("game")));
+    return ordered_json(nullptr);
+}
 
-Result<BlockingBody> nolt_quilt_inspect(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_fabric_cancel(const CallContext&, const Args&) {
+    download_queue::cancel_queue_job_of_kind("fabric");
+    return ordered_json(nullptr);
+}
+
+Result<BlockingBody> nolt_fabric_inspect(const CallContext&, Args args) { return inspect(fabric::verify_fabric_install, args); }
+
+Result<BlockingBody> nolt_quilt_inspect(const CallContext&, Args args) { return inspect(quilt::verify_quilt_install, args); }
 
 }  // namespace nolt::app::commands

@@ -13,7 +13,6 @@ inline constexpr std::string_view kSizeLimit = "Przekroczono limit rozmiaru.";
 inline constexpr std::string_view kBadCatalog = "Nieprawidłowy katalog {}.";
 inline constexpr std::string_view kCatalogTooLarge = "Za duży katalog {}.";
 inline constexpr std::string_view kNoStableLoader = "Brak stabilnego {} Loader dla tej wersji.";
-inline constexpr std::string_view kPreparing = "Pobieranie katalogu {}…";
 inline constexpr std::string_view kLibrariesRunning = "Pobieranie i weryfikacja bibliotek {}…";
 inline constexpr std::string_view kNoServerChecksum = "Brak prawidłowej sumy SHA-256 na serwerze {}.";
 inline constexpr std::string_view kJarMismatch = "Biblioteka nie zgadza się z sumą SHA-256 {}.";
