@@ -1,0 +1,130 @@
+// The Adoptium API, the GitHub release host and the release-asset host,
+// played by the fake world, with Temurin-shaped Windows x64 JRE archives for
+// Java 8, 17 and 21 made here with libzip. Each archive's bin/java.exe is a
+// small shell script that answers -version on standard error the way a real
+// runtime does, and misbehaves on request (see FakeJavaMode).
+#pragma once
+#include "fakeworld/fake_world.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nolt::fakeworld {
+
+// One entry of a ZIP archive made for a test.
+struct ZipEntry {
+    std::string name;  // stored name; a trailing '/' makes a folder entry
+    std::string data;
+    // Unix mode recorded in the external attributes (e.g. 0100755, 040755,
+    // 0120777 for a link); none leaves the attributes 0.
+    std::optional<std::uint32_t> unix_mode;
+    // Written into the central directory and local header in place of the
+    // real uncompressed size (for entries that lie about their size).
+    std::optional<std::uint32_t> declared_size;
+    bool compress = true;
+};
+
+// The archive bytes, entries in the given order.
+std::string make_zip(const std::vector<ZipEntry>& entries);
+
+// What the fake java.exe does when asked for -version.
+enum class FakeJavaMode {
+    normal,       // the version on standard error, exit 0
+    stdout_only,  // the version on standard output, exit 0
+    exit_code_1,  // the version on standard error, exit 1
+    no_marker,    // exit 0 without any version line
+    wrong_major,  // a version line of another major
+    hang,         // never ends (until killed)
+    flood,        // megabytes on both streams before the version
+    long_output,  // 5,000 characters on standard error, the version among them
+    linger,       // the version, then exit 0, leaving a helper that holds the pipes
+    check_env,    // exit 1 naming any of the five Java variables that is set
+};
+
+// One Temurin release as the world publishes it.
+struct TemurinRelease {
+    int major = 21;
+    std::string release_name;     // jdk-21.0.3+9
+    std::string openjdk_version;  // 21.0.3+9-LTS
+    std::string java_version;     // JAVA_VERSION of the release file, 21.0.3
+    // The archive's entries; filled with the Temurin shape by the world and
+    // free to change before `serve`.
+    std::vector<ZipEntry> entries;
+
+    std::string root() const { return release_name + "-jre"; }
+    std::string package_name() const;
+    std::string link_path() const;  // on the GitHub host, '+' written as %2B
+};
+
+class AdoptiumWorld {
+public:
+    // Control files live in `world`'s scratch folder. Releases start as the
+    // defaults: jdk8u412-b08, jdk-17.0.11+9 and jdk-21.0.3+9.
+    explicit AdoptiumWorld(FakeWorld& world);
+
+    TemurinRelease& release(int major) { return releases_.at(major); }
+    // Replaces a release by a fresh Temurin-shaped one of that name.
+    TemurinRelease& publish(int major, const std::string& release_name, const std::string& openjdk_version,
+                            const std::string& java_version);
+
+    // Builds every archive and routes the API, the GitHub link (a 302 to the
+    // asset host) and the asset. Call again after changing a release.
+    void serve();
+
+    // The archive bytes and API answer of a major as last served.
+    const std::string& archive(int major) const { return archives_.at(major); }
+    nlohmann::json api_answer(int major) const;
+    std::string api_path(int major) const;
+    std::string asset_path(int major) const;  // on the release-asset host
+
+    // Makes every fake java.exe of this world behave as `mode`.
+    void set_java_mode(FakeJavaMode mode);
+    // Where lingering and hanging runs write their process ids.
+    std::filesystem::path pid_file() const { return control_dir_ / "java-pids"; }
+
+    // The Temurin-shaped entries of a release (root folder, bin, java.exe,
+    // lib, the class library, release, a legal notice).
+    std::vector<ZipEntry> temurin_entries(const TemurinRelease& release) const;
+
+    // The request path of the package link as the GitHub host sees it.
+    std::string link_request_path(int major) const;
+
+private:
+    struct ServedRelease {
+        std::string answer;
+        std::string plain_link_path;
+        std::string encoded_link_path;
+        std::string asset_path;
+        std::string location;
+        std::shared_ptr<const std::string> archive;
+    };
+    struct Served {
+        std::mutex mutex;
+        std::map<int, ServedRelease> releases;
+    };
+
+    FakeWorld& world_;
+    std::shared_ptr<Served> served_ = std::make_shared<Served>();
+    bool routed_ = false;
+    std::filesystem::path control_dir_;
+    std::map<int, TemurinRelease> releases_;
+    std::map<int, std::string> archives_;
+    std::map<int, nlohmann::json> answers_;
+};
+
+// The SHA-256 of `bytes` as 64 lower-case hex digits.
+std::string sha256_hex_of(std::string_view bytes);
+
+// The folder of real Adoptium answers, or empty when the fixtures are absent.
+// With NOLT_REAL_FIXTURES set in the environment a missing folder is a
+// failure of the calling test, not a reason to skip.
+std::filesystem::path real_adoptium_fixtures();
+
+}  // namespace nolt::fakeworld
