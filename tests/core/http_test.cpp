@@ -126,7 +126,7 @@ TEST_F(HttpTest, SendsTheConfiguredUserAgent) {
 }
 
 TEST_F(HttpTest, StatusIsKnownBeforeAnyBodyByte) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::status, .status = 503});
+    world_.set_fault("files.test", "/blob", Fault::answer_status(503));
     auto response = client().get("https://files.test/blob");
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->status(), 503);
@@ -144,7 +144,7 @@ struct CapCase {
 class HttpCapTest : public HttpTest, public ::testing::WithParamInterface<CapCase> {};
 
 TEST_P(HttpCapTest, OverCapIsAnErrorNeverATruncation) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = GetParam().kind, .bytes = 1024 * 1024 + 1});
+    world_.set_fault("files.test", "/blob", Fault::of(GetParam().kind, 1024 * 1024 + 1));
     auto response = client().get("https://files.test/blob");
     ASSERT_TRUE(response.has_value()) << response.error();
     auto body = response->read_all(1024 * 1024, "Odpowiedź jest zbyt duża.");
@@ -155,10 +155,10 @@ TEST_P(HttpCapTest, OverCapIsAnErrorNeverATruncation) {
 INSTANTIATE_TEST_SUITE_P(Bodies, HttpCapTest,
                          ::testing::Values(CapCase{"WithLength", Fault::Kind::over_cap_with_length},
                                            CapCase{"Chunked", Fault::Kind::over_cap_chunked}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST_F(HttpTest, ExactlyAtCapIsAccepted) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::over_cap_chunked, .bytes = 1000});
+    world_.set_fault("files.test", "/blob", Fault::of(Fault::Kind::over_cap_chunked, 1000));
     auto response = client().get("https://files.test/blob");
     ASSERT_TRUE(response.has_value());
     auto body = response->read_all(1000, "too large");
@@ -167,7 +167,7 @@ TEST_F(HttpTest, ExactlyAtCapIsAccepted) {
 }
 
 TEST_F(HttpTest, DroppedConnectionIsAnError) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::drop});
+    world_.set_fault("files.test", "/blob", Fault::of(Fault::Kind::drop));
     auto response = client().get("https://files.test/blob");
     ASSERT_TRUE(response.has_value()) << response.error();
     auto body = response->read_all(body_.size(), "too large");
@@ -175,7 +175,7 @@ TEST_F(HttpTest, DroppedConnectionIsAnError) {
 }
 
 TEST_F(HttpTest, StalledBodyEndsWithAStallError) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::stall});
+    world_.set_fault("files.test", "/blob", Fault::of(Fault::Kind::stall));
     ClientConfig config;
     config.stall_timeout = std::chrono::milliseconds(300);
     auto response = client(config).get("https://files.test/blob");
@@ -187,7 +187,7 @@ TEST_F(HttpTest, StalledBodyEndsWithAStallError) {
 }
 
 TEST_F(HttpTest, CancelIsSeenDuringAStall) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::stall});
+    world_.set_fault("files.test", "/blob", Fault::of(Fault::Kind::stall));
     std::atomic<bool> cancel{false};
     auto response = client().get("https://files.test/blob", &cancel);
     ASSERT_TRUE(response.has_value());
@@ -220,7 +220,7 @@ TEST_F(HttpTest, TotalTimeOutEndsARequestWhoseDataStillFlows) {
 }
 
 TEST_F(HttpTest, RedirectIsHandedBackByDefault) {
-    world_.set_fault("files.test", "/blob", Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://other.test/x"});
+    world_.set_fault("files.test", "/blob", Fault::redirect_to("https://other.test/x"));
     auto response = client().get("https://files.test/blob");
     ASSERT_TRUE(response.has_value());
     EXPECT_EQ(response->status(), 302);
@@ -229,7 +229,7 @@ TEST_F(HttpTest, RedirectIsHandedBackByDefault) {
 }
 
 TEST_F(HttpTest, AllowedHopIsFollowedAfterItsJudgement) {
-    world_.set_fault("files.test", "/start", Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://assets.test/blob"});
+    world_.set_fault("files.test", "/start", Fault::redirect_to("https://assets.test/blob"));
     world_.serve("assets.test", "/blob", body_);
     std::vector<std::string> judged;
     ClientConfig config;
@@ -249,7 +249,7 @@ TEST_F(HttpTest, AllowedHopIsFollowedAfterItsJudgement) {
 }
 
 TEST_F(HttpTest, RefusedHopIsAnError) {
-    world_.set_fault("files.test", "/start", Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://evil.test/blob"});
+    world_.set_fault("files.test", "/start", Fault::redirect_to("https://evil.test/blob"));
     ClientConfig config;
     config.max_redirects = 3;
     config.judge_redirect = [](int, const std::string&) -> Result<void> { return fail("Odrzucono przekierowanie."); };
@@ -262,7 +262,7 @@ TEST_F(HttpTest, RefusedHopIsAnError) {
 TEST_F(HttpTest, HopsBeyondTheLimitAreRefused) {
     for (int i = 0; i < 4; ++i) {
         world_.set_fault("files.test", "/r" + std::to_string(i),
-                         Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://files.test/r" + std::to_string(i + 1)});
+                         Fault::redirect_to("https://files.test/r" + std::to_string(i + 1)));
     }
     ClientConfig config;
     config.max_redirects = 3;

@@ -49,6 +49,25 @@ struct Fault {
     std::string location;
     std::uint64_t bytes = 0;
     int times = -1;  // how many requests it hits; -1 for all
+
+    static Fault answer_status(int code) {
+        Fault f;
+        f.status = code;
+        return f;
+    }
+    static Fault redirect_to(std::string target, int code = 302) {
+        Fault f;
+        f.kind = Kind::redirect;
+        f.status = code;
+        f.location = std::move(target);
+        return f;
+    }
+    static Fault of(Kind kind, std::uint64_t body_bytes = 0) {
+        Fault f;
+        f.kind = kind;
+        f.bytes = body_bytes;
+        return f;
+    }
 };
 
 class FakeWorld {
