@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace nolt::fakeworld {
 namespace {
@@ -199,14 +200,15 @@ const MojangFile& MojangWorld::file(const std::string& path) const {
     throw std::out_of_range("no planned file " + path);
 }
 
-void MojangWorld::serve(FakeWorld& world) const {
+void MojangWorld::serve(FakeWorld& world, std::chrono::milliseconds file_delay) const {
     world.serve(meta_host_, "/mc/game/version_manifest_v2.json", manifest_bytes_, "application/json");
     world.serve(meta_host_, document_path_, document_bytes_, "application/json");
     world.serve(meta_host_, index_path_, index_bytes_, "application/json");
     for (const MojangFile& f : files_) {
         // Shared bytes, copied into each answer so the world's byte faults
         // (wrong bytes, stalls, drops) apply to game files too.
-        world.route(f.host, "GET", f.url_path, [bytes = f.bytes](const httplib::Request&, httplib::Response& res) {
+        world.route(f.host, "GET", f.url_path, [bytes = f.bytes, file_delay](const httplib::Request&, httplib::Response& res) {
+            if (file_delay.count() > 0) std::this_thread::sleep_for(file_delay);
             res.set_content(*bytes, "application/octet-stream");
         });
     }

@@ -6,6 +6,7 @@
 #pragma once
 #include "fakeworld/fake_world.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -73,8 +74,9 @@ public:
     std::uint64_t total_bytes() const;
     const MojangFile& file(const std::string& path) const;
 
-    // Routes the documents and every file on `world`.
-    void serve(FakeWorld& world) const;
+    // Routes the documents and every file on `world`; each game file may be
+    // answered after a pause, so a test can watch an install in progress.
+    void serve(FakeWorld& world, std::chrono::milliseconds file_delay = std::chrono::milliseconds(0)) const;
 
 private:
     MojangSpec spec_;
