@@ -1,0 +1,156 @@
+// The decorative background of the home hero. It moves only while it can be seen: motion
+// allowed, no reduced-motion request, no data-saver hint, the hero on screen and the window
+// visible. The video is never preloaded, so its file is read only when it is about to play.
+
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import type { Panorama } from '../shared/store';
+import cinematicPicture from './media/nolt-cinematic.jpg';
+import eveningPicture from './media/nolt-evening.jpg';
+import panoramaVideo from './media/nolt-panorama.mp4';
+import stillPanorama from './media/nolt-panorama-static.jpg';
+
+export const panoramaMedia = {
+  cinematic: cinematicPicture,
+  still: stillPanorama,
+  video: panoramaVideo,
+  evening: eveningPicture,
+} as const;
+
+export interface HeroPanoramaProps {
+  mode: Panorama;
+  /** The motion preference, and no game being checked or running. */
+  motion: boolean;
+}
+
+const reducedMotionQuery = '(prefers-reduced-motion: reduce)';
+
+function prefersReducedMotion(): boolean {
+  return typeof window.matchMedia === 'function' && window.matchMedia(reducedMotionQuery).matches;
+}
+
+function documentVisible(): boolean {
+  return document.visibilityState !== 'hidden';
+}
+
+function dataSaverOn(): boolean {
+  const connection = (navigator as Navigator & { connection?: { saveData?: unknown } }).connection;
+  return connection?.saveData === true;
+}
+
+function useReducedMotion(): boolean {
+  const [reduced, setReduced] = useState(prefersReducedMotion);
+  useEffect(() => {
+    if (typeof window.matchMedia !== 'function') return undefined;
+    const query = window.matchMedia(reducedMotionQuery);
+    const follow = () => setReduced(query.matches);
+    follow();
+    query.addEventListener('change', follow);
+    return () => query.removeEventListener('change', follow);
+  }, []);
+  return reduced;
+}
+
+function useDocumentVisible(): boolean {
+  const [visible, setVisible] = useState(documentVisible);
+  useEffect(() => {
+    const follow = () => setVisible(documentVisible());
+    document.addEventListener('visibilitychange', follow);
+    return () => document.removeEventListener('visibilitychange', follow);
+  }, []);
+  return visible;
+}
+
+/** Whether the element intersects the viewport; off until the observer first reports. */
+function useOnScreen(target: React.RefObject<HTMLElement | null>): boolean {
+  const [onScreen, setOnScreen] = useState(false);
+  useEffect(() => {
+    const element = target.current;
+    if (!element || typeof IntersectionObserver !== 'function') return undefined;
+    const observer = new IntersectionObserver((entries) => {
+      const latest = entries[entries.length - 1];
+      if (latest) setOnScreen(latest.isIntersecting);
+    });
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [target]);
+  return onScreen;
+}
+
+function backgroundOf(mode: Panorama): string | undefined {
+  switch (mode) {
+    case 'animated':
+    case 'still':
+      return panoramaMedia.cinematic;
+    case 'evening':
+      return panoramaMedia.evening;
+    case 'classic':
+      return panoramaMedia.still;
+    default:
+      return undefined;
+  }
+}
+
+export function HeroPanorama({ mode, motion }: HeroPanoramaProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const video = useRef<HTMLVideoElement>(null);
+  const reducedMotion = useReducedMotion();
+  const visible = useDocumentVisible();
+  const onScreen = useOnScreen(box);
+  const [videoReady, setVideoReady] = useState(false);
+  const [videoFailed, setVideoFailed] = useState(false);
+
+  const moving = motion && !reducedMotion && !dataSaverOn();
+  const playing = moving && onScreen && visible;
+  const showVideo = mode === 'classic' && playing && !videoFailed;
+
+  useEffect(() => {
+    setVideoReady(false);
+    const element = video.current;
+    if (!showVideo || !element) return undefined;
+    // Set as a property too: autoplay rules read the live muted state.
+    element.muted = true;
+    const request = element.play();
+    // A refused request (an autoplay rule, say) leaves the still picture in place.
+    if (request !== undefined) request.catch(() => undefined);
+    return () => {
+      element.pause();
+      // Dropping the source lets the engine release the decoder before the element goes.
+      element.removeAttribute('src');
+      element.load();
+    };
+  }, [showVideo]);
+
+  const picture = backgroundOf(mode);
+  const style: CSSProperties | undefined = picture ? { backgroundImage: `url("${picture}")` } : undefined;
+  const film = mode === 'animated' || mode === 'still';
+  const artClasses = ['hero-cinematic-art', mode === 'animated' && moving && 'cinematic-motion', playing && 'cinematic-playing'];
+
+  return (
+    <div className="hero-panorama" aria-hidden="true" ref={box} style={style}>
+      {film && (
+        <div
+          className={artClasses.filter(Boolean).join(' ')}
+          style={{ backgroundImage: `url("${panoramaMedia.cinematic}")` }}
+        />
+      )}
+      {showVideo && (
+        <video
+          ref={video}
+          className={videoReady ? 'pano-ready' : undefined}
+          src={panoramaMedia.video}
+          poster={panoramaMedia.still}
+          loop
+          muted
+          playsInline
+          preload="none"
+          disablePictureInPicture
+          onPlaying={() => setVideoReady(true)}
+          onError={() => {
+            setVideoReady(false);
+            setVideoFailed(true);
+          }}
+        />
+      )}
+    </div>
+  );
+}

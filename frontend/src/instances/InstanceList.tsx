@@ -1,0 +1,119 @@
+// The list of instance rows that the home and library views embed, with its empty state.
+// It shows the profiles it is given in their order; filtering and sorting happen before.
+
+import { Icon } from '../shared/Icon';
+import { profileIcon, type StoredProfile } from '../shared/store';
+import { translate } from '../shared/translate';
+
+/** The fields of the game status that the rows read. */
+export interface GameStatusView {
+  state?: unknown;
+  instance?: unknown;
+}
+
+export interface InstanceListProps {
+  /** The profiles to show, already filtered and sorted. */
+  profiles: readonly StoredProfile[];
+  /** Whether a filter narrows the list; chooses the empty state's text and button. */
+  filtersActive: boolean;
+  /** The latest game status; null before the first one arrived. */
+  gameStatus: GameStatusView | null;
+  onOpen: (profile: StoredProfile) => void;
+  onToggleFavourite: (id: string) => void;
+  onPlay: (profile: StoredProfile) => void;
+  onNewInstance: () => void;
+  onClearFilters: () => void;
+  /** Opens a page by id; the empty list leads to the data migration on "settings". */
+  navigateTo: (page: string) => void;
+}
+
+const launchableLoaders = ['Vanilla', 'Fabric', 'Quilt'];
+
+function gameBusy(status: GameStatusView | null): boolean {
+  return status?.state === 'checking' || status?.state === 'running';
+}
+
+function lastPlayedText(lastPlayed: unknown): string {
+  if (typeof lastPlayed === 'number' && Number.isFinite(lastPlayed)) {
+    const date = new Date(lastPlayed);
+    // A number outside the date range would read "Invalid Date".
+    if (!Number.isNaN(date.getTime())) return translate('Ostatnio: ') + date.toLocaleString();
+  }
+  return translate('Jeszcze nie grano');
+}
+
+export function InstanceList(props: InstanceListProps) {
+  const { profiles, filtersActive, gameStatus } = props;
+  if (profiles.length === 0) {
+    return (
+      <div className="empty">
+        <Icon name="layers" size={30} />
+        <p>
+          {filtersActive
+            ? translate('Nie znaleziono pasujących instancji.')
+            : translate('Nie ma jeszcze żadnych instancji.')}
+        </p>
+        <button type="button" className="primary" onClick={props.onNewInstance}>
+          <Icon name="plus" /> {translate('Nowa instancja')}
+        </button>
+        {filtersActive ? (
+          <button type="button" className="ghost small" onClick={props.onClearFilters}>
+            {translate('Wyczyść filtry')}
+          </button>
+        ) : (
+          <button type="button" className="ghost small" onClick={() => props.navigateTo('settings')}>
+            {translate('Przenieś dane z wcześniejszej wersji')}
+          </button>
+        )}
+      </div>
+    );
+  }
+
+  const busy = gameBusy(gameStatus);
+  return (
+    <div className="instance-list">
+      {profiles.map((profile, index) => {
+        const active = busy && gameStatus?.instance === profile.id;
+        const favourite = profile.favorite === true;
+        const favouriteTitle = favourite ? translate('Usuń z ulubionych') : translate('Dodaj do ulubionych');
+        const cube = `cube-${index % 3}`;
+        return (
+          // Stored lists may repeat an id; the position keeps the keys distinct.
+          <div className="instance-row" key={`${index}:${profile.id}`}>
+            <span className={`instance-icon ${cube}`}>
+              <Icon name={profileIcon(profile)} size={26} />
+            </span>
+            <button type="button" className="instance-name instance-open" onClick={() => props.onOpen(profile)}>
+              <b>{profile.name}</b>
+              <small>
+                {`${profile.version} · ${profile.loader} · ${profile.ram} GB RAM · `}
+                {lastPlayedText(profile.lastPlayed)}
+              </small>
+            </button>
+            <button
+              type="button"
+              className={favourite ? 'ghost favorite-toggle is-favorite' : 'ghost favorite-toggle'}
+              aria-pressed={favourite}
+              title={favouriteTitle}
+              aria-label={`${favouriteTitle} · ${profile.name}`}
+              onClick={() => props.onToggleFavourite(profile.id)}
+            >
+              <Icon name="star" size={20} />
+            </button>
+            <button
+              type="button"
+              className="primary small instance-action"
+              disabled={!launchableLoaders.includes(profile.loader) || gameStatus === null || busy}
+              onClick={() => props.onPlay(profile)}
+            >
+              <Icon name="play" size={17} /> {active ? translate('Gra aktywna') : translate('Graj')}
+            </button>
+            <button type="button" className="ghost small instance-action" onClick={() => props.onOpen(profile)}>
+              {translate('Otwórz')} <Icon name="arrow" size={17} />
+            </button>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
