@@ -69,7 +69,7 @@ constexpr CommandSpec async(std::string_view name, std::span<const ArgSpec> args
 }
 
 // Registration order; the capability grants the same names in the same order.
-const CommandSpec kCommands[] = {
+constexpr CommandSpec kCommands[] = {
     sync("nolt_install_status", kNone, nolt_install_status),
     sync("nolt_start_install", kVersion, nolt_start_install),
     sync("nolt_cancel_install", kNone, nolt_cancel_install),
