@@ -24,6 +24,15 @@ using testing::ScratchRoot;
 using testing::write_file;
 
 constexpr const char* kGame = "1.21.1";
+
+Fault make_fault(Fault::Kind kind, int status = 500, std::uint64_t bytes = 0, std::string location = {}) {
+    Fault fault;
+    fault.kind = kind;
+    fault.status = status;
+    fault.bytes = bytes;
+    fault.location = std::move(location);
+    return fault;
+}
 constexpr const char* kLoader = "0.16.9";
 
 class LoaderInstall : public ::testing::Test {
@@ -230,7 +239,7 @@ TEST_F(LoaderInstall, DamagedDownloadIsCountedButNotWritten) {
     services_.serve_stable_list(LoaderService::fabric, kGame, kLoader);
     services_.serve_release(release);
     auto [host, path] = LoaderServices::jar_location(release.jars[1]);
-    world_.set_fault(host, path, Fault{.kind = Fault::Kind::wrong_bytes});
+    world_.set_fault(host, path, make_fault(Fault::Kind::wrong_bytes));
     const LoaderState state = run();
     EXPECT_EQ(state.message, "Biblioteka nie zgadza się z sumą SHA-256 Fabric.");
     EXPECT_EQ(state.files_done, 1u);
@@ -252,14 +261,14 @@ TEST_F(LoaderInstall, HttpFaultsBecomeTheLoadersTexts) {
         Fault fault;
         std::string expected;
     } cases[] = {
-        {meta, profile, Fault{.kind = Fault::Kind::status, .status = 404}, "Serwer Fabric zwrócił HTTP 404."},
-        {meta, list, Fault{.kind = Fault::Kind::status, .status = 503}, "Serwer Fabric zwrócił HTTP 503."},
-        {meta, list, Fault{.kind = Fault::Kind::redirect, .status = 302, .location = "https://meta.fabricmc.net/v2/x"},
+        {meta, profile, make_fault(Fault::Kind::status, 404), "Serwer Fabric zwrócił HTTP 404."},
+        {meta, list, make_fault(Fault::Kind::status, 503), "Serwer Fabric zwrócił HTTP 503."},
+        {meta, list, make_fault(Fault::Kind::redirect, 302, 0, "https://meta.fabricmc.net/v2/x"),
          "Serwer Fabric zwrócił HTTP 302."},
-        {meta, list, Fault{.kind = Fault::Kind::over_cap_with_length, .bytes = 12582913}, "Odpowiedź Fabric jest zbyt duża."},
-        {host, jar + ".sha256", Fault{.kind = Fault::Kind::over_cap_with_length, .bytes = 513}, "Odpowiedź Fabric jest zbyt duża."},
-        {host, jar + ".sha256", Fault{.kind = Fault::Kind::over_cap_chunked, .bytes = 513}, "Przekroczono limit rozmiaru."},
-        {meta, profile, Fault{.kind = Fault::Kind::over_cap_chunked, .bytes = 12582913}, "Przekroczono limit rozmiaru."},
+        {meta, list, make_fault(Fault::Kind::over_cap_with_length, 500, 12582913), "Odpowiedź Fabric jest zbyt duża."},
+        {host, jar + ".sha256", make_fault(Fault::Kind::over_cap_with_length, 500, 513), "Odpowiedź Fabric jest zbyt duża."},
+        {host, jar + ".sha256", make_fault(Fault::Kind::over_cap_chunked, 500, 513), "Przekroczono limit rozmiaru."},
+        {meta, profile, make_fault(Fault::Kind::over_cap_chunked, 500, 12582913), "Przekroczono limit rozmiaru."},
     };
     services_.serve_stable_list(LoaderService::fabric, kGame, kLoader);
     services_.serve_release(release);
@@ -380,7 +389,7 @@ TEST_F(LoaderInstall, QuiltInstallsFromItsThreeRepositories) {
 
     world_.set_fault(LoaderServices::meta_host(LoaderService::quilt),
                      LoaderServices::profile_path(LoaderService::quilt, kGame, "0.26.4"),
-                     Fault{.kind = Fault::Kind::status, .status = 404});
+                     make_fault(Fault::Kind::status, 404));
     EXPECT_EQ(run(LoaderService::quilt).message, "Serwer Quilt zwrócił HTTP 404.");
 }
 
