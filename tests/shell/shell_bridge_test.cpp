@@ -1,0 +1,40 @@
+#include "app/shell_bridge.hpp"
+#include "app/startup_restore.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nolt::app {
+namespace {
+
+TEST(ReplyEnvelope, CarriesTheValueOrThePlainErrorText) {
+    EXPECT_EQ(reply_envelope(nlohmann::ordered_json(true)), R"({"ok":true})");
+    EXPECT_EQ(reply_envelope(nlohmann::ordered_json(nullptr)), R"({"ok":null})");
+    EXPECT_EQ(reply_envelope(nlohmann::ordered_json{{"state", "idle"}, {"filesDone", 0}}),
+              R"({"ok":{"state":"idle","filesDone":0}})");
+    EXPECT_EQ(reply_envelope(fail("Najpierw zamknij Minecraft.")), R"({"err":"Najpierw zamknij Minecraft."})");
+}
+
+TEST(ReplyEnvelope, RepairsTextThatIsNotUtf8) {
+    EXPECT_EQ(reply_envelope(fail("bad \xff byte")), "{\"err\":\"bad \xEF\xBF\xBD byte\"}");
+    EXPECT_EQ(reply_envelope(nlohmann::ordered_json("x\xc3")), "{\"ok\":\"x\xEF\xBF\xBD\"}");
+}
+
+TEST(InvokeScript, KeepsTheKeyInItsClosureAndPostsToTheHandler) {
+    const std::string script = render_invoke_script("abcde\"fgh</script>");
+    EXPECT_NE(script.find(R"(const key = "abcde\"fgh</script>";)"), std::string::npos);
+    EXPECT_NE(script.find("handlers.nolt;"), std::string::npos);
+    EXPECT_NE(script.find("post({ key, cmd, args, options })"), std::string::npos);
+    EXPECT_NE(script.find("'__NOLT_SHELL__'"), std::string::npos);
+    // The key is not put anywhere the page could read it.
+    EXPECT_EQ(script.find("window.key"), std::string::npos);
+    EXPECT_EQ(script.find("abcde"), script.rfind("abcde"));
+}
+
+TEST(StartupRestore, RunsOncePerProcess) {
+    EXPECT_TRUE(startup_session_restore_task());
+    EXPECT_FALSE(startup_session_restore_task());
+    EXPECT_FALSE(startup_session_restore_task());
+}
+
+}  // namespace
+}  // namespace nolt::app
