@@ -29,8 +29,21 @@ if(NOLT_TEST_HOOKS)
     COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/harness/harness_test.py" "$<TARGET_FILE:nolt-harness>")
   set_tests_properties(harness.commands PROPERTIES LABELS "e2e" TIMEOUT 120)
 
-  if(TARGET tests_app)
-    target_compile_definitions(tests_app PRIVATE
-      NOLT_CAPABILITY_FILE="${NOLT_CAPABILITY_FILE}" NOLT_PERMISSIONS_DIR="${CMAKE_SOURCE_DIR}/permissions")
+  # The generator refuses broken inputs.
+  add_test(NAME tools.gen_permissions
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/app/gen_permissions_test.py"
+            "${CMAKE_SOURCE_DIR}/tools/gen_permissions.py")
+  set_tests_properties(tools.gen_permissions PROPERTIES LABELS "unit" TIMEOUT 60)
+endif()
+
+# The bridge serves the embedded page table when the build links one into the
+# core (known only once every area's CMake has run).
+function(nolt_harness_use_embedded_pages)
+  get_target_property(core_sources nolt_core SOURCES)
+  if(core_sources MATCHES "/page_table\\.cpp")
+    target_compile_definitions(nolt-harness PRIVATE NOLT_HARNESS_EMBEDDED_PAGES=1)
   endif()
+endfunction()
+if(NOLT_TEST_HOOKS)
+  cmake_language(DEFER CALL nolt_harness_use_embedded_pages)
 endif()

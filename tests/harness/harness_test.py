@@ -101,6 +101,7 @@ class Bridge(unittest.TestCase):
     def tearDownClass(cls):
         cls.process.stdin.close()
         cls.process.wait(timeout=30)
+        cls.process.stdout.close()
         cls.data.cleanup()
         cls.pages.cleanup()
 
@@ -162,6 +163,23 @@ class Bridge(unittest.TestCase):
                 status, headers, text = self.request(path)
                 self.assertEqual(status, 200)
                 self.assertIn("<title>page</title>", text)
+
+    def test_without_a_page_folder_the_embedded_table_answers_if_linked(self):
+        with tempfile.TemporaryDirectory() as data:
+            process = subprocess.Popen([HARNESS, "--data-dir", data, "--http", "0"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE)
+            try:
+                url = json.loads(process.stdout.readline())["bridge"]
+                try:
+                    with urllib.request.urlopen(url + "/some/page", timeout=30) as response:
+                        self.assertTrue(response.headers["Content-Type"].startswith("text/html"))
+                        self.assertIn("Content-Security-Policy", response.headers)
+                except urllib.error.HTTPError as e:
+                    self.assertEqual(e.code, 404, "a build without the table has no pages")
+            finally:
+                process.stdin.close()
+                process.wait(timeout=30)
+                process.stdout.close()
 
     def test_malformed_body(self):
         status, _, _ = self.request("/invoke", b"[]", {"X-Nolt-Key": self.key})

@@ -35,11 +35,17 @@
 //   through the core's own key check (a wrong one answers the core's refusal);
 //   the caller counts as the program's own page in window "main".
 // - Any other GET serves the page file: the path, path + ".html",
-//   path + "/index.html", else /index.html, from --page-dir.
+//   path + "/index.html", else /index.html, from --page-dir, or without it
+//   from the page table embedded in the program (with its policy header on
+//   HTML files) when the build has one.
 #include "app/invoke_key.hpp"
 #include "app/ipc.hpp"
 #include "core/settings.hpp"
 #include "download_queue/hold.hpp"
+
+#ifdef NOLT_HARNESS_EMBEDDED_PAGES
+#include "app/page_files.hpp"
+#endif
 
 #include <httplib.h>
 
@@ -258,6 +264,18 @@ private:
     }
 
     void serve_page(const httplib::Request& req, httplib::Response& res) const {
+        res.set_header("Cache-Control", "no-store");
+#ifdef NOLT_HARNESS_EMBEDDED_PAGES
+        if (!page_dir_) {
+            auto page = nolt::app::serve_embedded_page(req.target, origin_);
+            res.status = page.status;
+            for (const auto& [name, value] : page.headers) {
+                if (name != "Content-Type") res.set_header(name, value);
+            }
+            res.set_content(std::move(page.body), page.content_type.empty() ? "text/plain" : page.content_type);
+            return;
+        }
+#endif
         std::optional<fs::path> file;
         if (page_dir_) file = resolve_page(*page_dir_, req.path);
         if (!file) {
@@ -266,7 +284,6 @@ private:
             return;
         }
         const auto type = content_types().find(file->extension().string());
-        res.set_header("Cache-Control", "no-store");
         res.set_content(read_all(*file), type == content_types().end() ? "application/octet-stream" : type->second);
     }
 
