@@ -1,17 +1,21 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './shell/App';
+import { AppShell } from './shell/AppShell';
+import { ErrorBoundary } from './shell/ErrorBoundary';
 import { applyDocumentLanguage, takeStartPage } from './shared/translate';
-import './shell/app.css';
+import './styles/app.css';
 
 applyDocumentLanguage();
 const startPage = takeStartPage();
 
 const root = document.getElementById('root');
 if (root) {
-  createRoot(root).render(
+  // A failure the boundary catches is shown on its screen and nowhere else.
+  createRoot(root, { onCaughtError: () => undefined }).render(
     <StrictMode>
-      <App startPage={startPage} />
+      <ErrorBoundary>
+        <AppShell startPage={startPage} />
+      </ErrorBoundary>
     </StrictMode>,
   );
 }

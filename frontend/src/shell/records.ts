@@ -73,8 +73,8 @@ export interface UpdateCheck {
   version: string;
   bytes: number;
   sha256: string;
-  /** Unix milliseconds or an ISO date text; the release is offered only before it. */
-  expiresAt: number | string | null;
+  /** Seconds since the Unix epoch; the release is offered only before it. */
+  expiresAt: number | null;
   [key: string]: unknown;
 }
 
