@@ -18,6 +18,10 @@ bool artifact_matches(const Artifact& artifact, const LoaderLibrary& library) {
            (!library.size || *library.size == artifact.bytes);
 }
 
+LoaderInspection not_installed(const LoaderSpec& spec, std::string_view game, std::string_view loader = {}) {
+    return {std::string(game), std::string(loader), 0, 0, false, worded(spec, text::kNotInstalled)};
+}
+
 }  // namespace
 
 std::string receipt_rel_path(const LoaderSpec& spec, std::string_view game) {
@@ -26,10 +30,6 @@ std::string receipt_rel_path(const LoaderSpec& spec, std::string_view game) {
 
 std::string loader_folder_rel_path(const LoaderSpec& spec, std::string_view game, std::string_view loader) {
     return std::string(spec.folder) + "/" + std::string(game) + "/" + std::string(loader);
-}
-
-LoaderInspection not_installed(const LoaderSpec& spec, std::string_view game, std::string_view loader) {
-    return {std::string(game), std::string(loader), 0, 0, false, worded(spec, text::kNotInstalled)};
 }
 
 Result<LoaderInspection> verify_loader_install(const LoaderSpec& spec, const std::filesystem::path& root,

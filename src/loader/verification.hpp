@@ -29,8 +29,6 @@ struct LoaderInspection {
 std::string receipt_rel_path(const LoaderSpec& spec, std::string_view game);
 std::string loader_folder_rel_path(const LoaderSpec& spec, std::string_view game, std::string_view loader);
 
-LoaderInspection not_installed(const LoaderSpec& spec, std::string_view game, std::string_view loader = {});
-
 Result<LoaderInspection> verify_loader_install(const LoaderSpec& spec, const std::filesystem::path& root,
                                                std::string_view game);
 

@@ -187,9 +187,16 @@ TEST_F(LoadersEndToEnd, CancelAndRefusals) {
     EXPECT_EQ(status["state"], "cancelled");
     EXPECT_EQ(status["message"], "Anulowano pobieranie Fabric.");
 
+    // The next Fabric job is not stopped by the earlier cancel.
+    release.jars[1].slow = false;
+    services_.serve_release(release);
+    EXPECT_EQ(ok("nolt_fabric_start", {{"game", "1.21"}}), Json());
+    EXPECT_EQ(wait_for_job(ok("nolt_queue_status")[1]["id"])["state"], "done");
+    EXPECT_EQ(ok("nolt_fabric_inspect", {{"game", "1.21"}})["ready"], true);
+
     EXPECT_EQ(err("nolt_fabric_start", {{"game", "1.19.4"}}), "Obsługiwane są wersje 1.20.x / 1.21.x.");
     EXPECT_EQ(err("nolt_quilt_inspect", {{"game", "1.19"}}), "Obsługiwane są wersje 1.20.x i 1.21.x.");
-    EXPECT_EQ(ok("nolt_queue_status").size(), 1u);
+    EXPECT_EQ(ok("nolt_queue_status").size(), 2u);
 }
 
 }  // namespace
