@@ -61,5 +61,16 @@ if(NOLT_TEST_HOOKS)
     add_test(NAME icons_match_drawing
       COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_icons.py" --check "${CMAKE_SOURCE_DIR}/icons")
     set_tests_properties(icons_match_drawing PROPERTIES LABELS tools TIMEOUT 120)
+
+    # The real window: each scenario starts its own X server and window
+    # manager, so they run side by side. Skipped (77) without Xvfb, openbox or
+    # WebKitWebDriver.
+    foreach(scenario IN ITEMS page_policy invoke navigation fullscreen storage_restart close_while_busy
+                              context_failure no_display)
+      add_test(NAME window_${scenario}
+        COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tests/e2e/window/window_test.py"
+                --program $<TARGET_FILE:nolt-client> --artifacts "${CMAKE_BINARY_DIR}/artifacts" ${scenario})
+      set_tests_properties(window_${scenario} PROPERTIES LABELS window TIMEOUT 180 SKIP_RETURN_CODE 77)
+    endforeach()
   endif()
 endif()
