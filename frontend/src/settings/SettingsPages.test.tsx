@@ -47,7 +47,6 @@ function renderPage(page: SettingsPageId, extra: Partial<SettingsPageProps> = {}
         setStore={(update) => setStore((current) => update(current))}
         storageFailed={false}
         catalogVersions={null}
-        gameBusy={false}
         navigateTo={navigateTo}
         showToast={showToast}
         reload={reload}
@@ -213,30 +212,13 @@ describe('tools page', () => {
   });
 });
 
-describe('pages of other subsystems', () => {
-  it('hands each neighbouring view its place and the game-busy flag', () => {
-    const seen: string[] = [];
-    const renderNeighbour: SettingsPageProps['renderNeighbour'] = (neighbour) => {
-      seen.push(JSON.stringify(neighbour));
-      return <p className="neighbour">{neighbour.kind}</p>;
-    };
-    for (const page of ['updates', 'security', 'profile', 'java'] as const) {
-      track(renderPage(page, { renderNeighbour, gameBusy: true }));
-    }
-    expect(seen).toEqual([
-      '{"kind":"updates","gameBusy":true}',
-      '{"kind":"account","mode":"security"}',
-      '{"kind":"account","mode":"account"}',
-      '{"kind":"java"}',
-      '{"kind":"downloads"}',
-    ]);
-  });
-
-  it('opens the skin editor from the profile page', () => {
-    const { view, navigateTo } = track(renderPage('profile'));
-    expect(view.container.querySelector('h2')!.textContent).toBe('Skin');
-    buttonNamed(view.container, 'Otwórz personalizację').click();
-    expect(navigateTo).toHaveBeenCalledWith('customization');
+describe('views of other subsystems', () => {
+  it('places the Discord panel first on the settings page and the crash-log panel last on the tools page', () => {
+    const renderNeighbour: SettingsPageProps['renderNeighbour'] = (neighbour) => <p className="neighbour">{neighbour.kind}</p>;
+    const settings = track(renderPage('settings', { renderNeighbour }));
+    expect(settings.view.container.firstElementChild!.textContent).toBe('discord');
+    const tools = track(renderPage('tools', { renderNeighbour }));
+    expect(tools.view.container.lastElementChild!.textContent).toBe('crash-log');
   });
 });
 

@@ -4,7 +4,6 @@
 
 import type { ReactNode } from 'react';
 import { ColorStudio } from '../shared/ColorStudio';
-import { Fold } from '../shared/Fold';
 import { Icon } from '../shared/Icon';
 import { profilesToShow, updatePreferences, type Panorama, type Preferences, type ProfileStore } from '../shared/store';
 import { changeLanguage, storedLanguage, translate } from '../shared/translate';
@@ -12,7 +11,9 @@ import { DataMigrationPanel } from './DataMigrationPanel';
 import { downloadDiagnosticsReport } from './diagnostics';
 import { exportProfiles } from './profilesExport';
 
-export const settingsPageIds = ['settings', 'advanced', 'appearance', 'tools', 'java', 'security', 'profile', 'updates'] as const;
+// The other pages of the group ("java", "security", "profile", "updates") show the views
+// of their own subsystems; the shell frames them.
+export const settingsPageIds = ['settings', 'advanced', 'appearance', 'tools'] as const;
 export type SettingsPageId = (typeof settingsPageIds)[number];
 
 export function isSettingsPageId(page: string): page is SettingsPageId {
@@ -20,13 +21,7 @@ export function isSettingsPageId(page: string): page is SettingsPageId {
 }
 
 /** A view of another subsystem that a settings page embeds. */
-export type NeighbourView =
-  | { kind: 'discord' }
-  | { kind: 'updates'; gameBusy: boolean }
-  | { kind: 'java' }
-  | { kind: 'downloads' }
-  | { kind: 'account'; mode: 'account' | 'security' }
-  | { kind: 'crash-log' };
+export type NeighbourView = { kind: 'discord' } | { kind: 'crash-log' };
 
 export interface SettingsPageProps {
   page: SettingsPageId;
@@ -36,8 +31,6 @@ export interface SettingsPageProps {
   storageFailed: boolean;
   /** The number of versions in the held game version catalog; null when none is held. */
   catalogVersions: number | null;
-  /** True while the game is being checked or runs. */
-  gameBusy: boolean;
   navigateTo: (page: string) => void;
   showToast: (text: string) => void;
   /** Draws another subsystem's view; until it exists the place stays empty. */
@@ -47,7 +40,7 @@ export interface SettingsPageProps {
 }
 
 /** The group's sub-pages as the advanced page links them, in table order. */
-const advancedLinks: readonly { page: SettingsPageId; label: string }[] = [
+const advancedLinks: readonly { page: string; label: string }[] = [
   { page: 'java', label: 'Java' },
   { page: 'tools', label: translate('Diagnostyka') },
   { page: 'security', label: translate('Bezpieczeństwo') },
@@ -75,29 +68,6 @@ export function SettingsPage(props: SettingsPageProps) {
       return <AppearanceSettings {...props} />;
     case 'tools':
       return <ToolsPage {...props} neighbour={neighbour} />;
-    case 'java':
-      return (
-        <>
-          {neighbour({ kind: 'java' })}
-          <Fold title={translate('Pobieranie')}>{neighbour({ kind: 'downloads' })}</Fold>
-        </>
-      );
-    case 'security':
-      return <>{neighbour({ kind: 'account', mode: 'security' })}</>;
-    case 'profile':
-      return (
-        <>
-          {neighbour({ kind: 'account', mode: 'account' })}
-          <section className="panel settings-panel">
-            <h2>Skin</h2>
-            <button type="button" className="ghost" onClick={() => props.navigateTo('customization')}>
-              {translate('Otwórz personalizację')}
-            </button>
-          </section>
-        </>
-      );
-    case 'updates':
-      return <>{neighbour({ kind: 'updates', gameBusy: props.gameBusy })}</>;
   }
 }
 

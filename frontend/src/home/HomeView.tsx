@@ -1,0 +1,55 @@
+// The home page: the hero with its panorama, the instance list filtered by the top bar's
+// search, and a side column with the page's counters.
+
+import { Icon } from '../shared/Icon';
+import { updatePreferences } from '../shared/store';
+import { translate } from '../shared/translate';
+import type { PageViewProps } from '../shell/viewProps';
+import { FilteredInstanceList } from '../instances/LibraryView';
+import { HomeHero } from './HomeHero';
+
+export function HomeView(props: PageViewProps) {
+  const { preferences } = props.store;
+  // The panorama stands still while a game is being prepared or played.
+  const motion = preferences.motion !== false && !props.gameBusy;
+  return (
+    <div className="dashboard dashboard-simple">
+      <div className="main-column">
+        <HomeHero
+          panorama={preferences.panorama}
+          motion={motion}
+          onChoosePanorama={(panorama) => props.setStore((current) => updatePreferences(current, { panorama }))}
+        >
+          <h1>NOLT Client</h1>
+          <div className="hero-actions">
+            <button type="button" className="primary" onClick={props.dialogs.openNew}>
+              <Icon name="plus" /> {translate('Nowa instancja')}
+            </button>
+          </div>
+        </HomeHero>
+        <section className="panel">
+          <div className="panel-head">
+            <h2>
+              <Icon name="layers" /> {translate('Twoje instancje')}
+            </h2>
+            <button type="button" className="ghost small" onClick={() => props.navigateTo('instances')}>
+              {translate('Biblioteka')}
+            </button>
+          </div>
+          <FilteredInstanceList {...props} />
+        </section>
+      </div>
+      <aside className="right-column nolt-overview-side">
+        <section className="panel">
+          <h2>{translate('Informacje')}</h2>
+          <p>
+            {translate('Instancje')}: {props.profiles.length}
+          </p>
+          <p>
+            {translate('Domyślna pamięć RAM')}: {`${String(preferences.ram)} GB`}
+          </p>
+        </section>
+      </aside>
+    </div>
+  );
+}

@@ -1,0 +1,29 @@
+// The settings group's views as the shell mounts them by page id.
+
+import type { PageModule, PageViewProps } from '../shell/viewProps';
+import { SettingsPage, type SettingsPageId } from './SettingsPages';
+
+function settingsView(page: SettingsPageId) {
+  return function SettingsView(props: PageViewProps) {
+    return (
+      <SettingsPage
+        page={page}
+        store={props.store}
+        setStore={props.setStore}
+        storageFailed={props.storageFailed}
+        catalogVersions={props.catalog.catalog?.versions.length ?? null}
+        navigateTo={(target) => props.navigateTo(target as PageViewProps['page'])}
+        showToast={props.showToast}
+      />
+    );
+  };
+}
+
+export const pageModule: PageModule = {
+  views: {
+    settings: settingsView('settings'),
+    advanced: settingsView('advanced'),
+    appearance: settingsView('appearance'),
+    tools: settingsView('tools'),
+  },
+};
