@@ -4,32 +4,37 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace nolt::tasks {
 namespace {
 
 TEST(TaskRuntime, LongBodiesDoNotStarveShortOnes) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool release = false;
-    std::atomic<int> short_done{0};
+    // Shared with the bodies, which may still be waking after the test returns.
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool release = false;
+        std::atomic<int> short_done{0};
+    };
+    auto gate = std::make_shared<Gate>();
     // More blocked bodies than cores: the pool must grow instead of queueing the short ones.
     for (int i = 0; i < 32; ++i) {
-        spawn_blocking([&] {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return release; });
+        spawn_blocking([gate] {
+            std::unique_lock lock(gate->m);
+            gate->cv.wait(lock, [&] { return gate->release; });
         });
     }
-    for (int i = 0; i < 4; ++i) spawn_blocking([&] { ++short_done; });
-    for (int i = 0; i < 200 && short_done < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(short_done.load(), 4);
+    for (int i = 0; i < 4; ++i) spawn_blocking([gate] { ++gate->short_done; });
+    for (int i = 0; i < 200 && gate->short_done < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(gate->short_done.load(), 4);
     EXPECT_GE(blocking_pool_size(), 33u);
     {
-        std::lock_guard lock(m);
-        release = true;
+        std::lock_guard lock(gate->m);
+        gate->release = true;
     }
-    cv.notify_all();
+    gate->cv.notify_all();
 }
 
 TEST(TaskRuntime, AFailingBodyDoesNotTakeThePoolDown) {
