@@ -33,11 +33,27 @@ function gameBusy(status: GameStatusView | null): boolean {
   return status?.state === 'checking' || status?.state === 'running';
 }
 
+// The fields of `toLocaleString()` in the web view's default locale, made once: a list of
+// hundreds of rows would otherwise build a formatter per row at every render.
+let dateTimeFormat: Intl.DateTimeFormat | undefined;
+
+function localDateTime(date: Date): string {
+  dateTimeFormat ??= new Intl.DateTimeFormat(undefined, {
+    year: 'numeric',
+    month: 'numeric',
+    day: 'numeric',
+    hour: 'numeric',
+    minute: 'numeric',
+    second: 'numeric',
+  });
+  return dateTimeFormat.format(date);
+}
+
 function lastPlayedText(lastPlayed: unknown): string {
   if (typeof lastPlayed === 'number' && Number.isFinite(lastPlayed)) {
     const date = new Date(lastPlayed);
     // A number outside the date range would read "Invalid Date".
-    if (!Number.isNaN(date.getTime())) return translate('Ostatnio: ') + date.toLocaleString();
+    if (!Number.isNaN(date.getTime())) return translate('Ostatnio: ') + localDateTime(date);
   }
   return translate('Jeszcze nie grano');
 }

@@ -145,7 +145,9 @@ describe('instance list', () => {
       'instance-icon cube-1',
       'instance-icon cube-2',
     ]);
-    expect(rows[0].querySelector('small')!.textContent).toMatch(/^1\.21\.4 · Vanilla · 4 GB RAM · Ostatnio: /);
+    expect(rows[0].querySelector('small')!.textContent).toBe(
+      `1.21.4 · Vanilla · 4 GB RAM · Ostatnio: ${new Date(Date.UTC(2025, 0, 2)).toLocaleString()}`,
+    );
     expect(rows[1].querySelector('small')!.textContent).toBe('1.21.4 · Vanilla · 4 GB RAM · Jeszcze nie grano');
     const star = rows[0].querySelector<HTMLButtonElement>('.favorite-toggle')!;
     expect(star.className).toBe('ghost favorite-toggle is-favorite');
