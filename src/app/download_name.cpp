@@ -73,7 +73,9 @@ std::string safe_download_name(std::string_view suggested) {
     drop_trailing_blanks_and_dots(name);
     if (name.empty()) return std::string(kFallbackName);
     // What is left can still be a reserved device name or broken UTF-8.
-    for (const std::string& candidate : {name, "_" + name, ascii_only(name), "_" + ascii_only(name)}) {
+    for (std::string candidate : {name, ascii_only(name)}) {
+        if (is_safe_file_name(candidate)) return candidate;
+        candidate.insert(candidate.begin(), '_');
         if (is_safe_file_name(candidate)) return candidate;
     }
     return std::string(kFallbackName);

@@ -113,7 +113,10 @@ std::string origin_of(std::string_view url) {
     const auto parts = split_url(url);
     if (!parts || parts->host.empty()) return "";
     std::string origin = parts->scheme + "://" + parts->host;
-    if (parts->port) origin += ":" + std::to_string(*parts->port);
+    if (parts->port) {
+        origin += ':';
+        origin += std::to_string(*parts->port);
+    }
     return origin;
 }
 

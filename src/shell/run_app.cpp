@@ -1,6 +1,7 @@
 #include "shell/run_app.hpp"
 
 #include "app/context.hpp"
+#include "app/exit_request.hpp"
 #include "app/ipc.hpp"
 #include "app/navigation_guard.hpp"
 #include "app/run_app.hpp"
@@ -13,6 +14,7 @@
 #include "shell/page_scheme.hpp"
 #include "shell/setup_app.hpp"
 
+#include <atomic>
 #include <gtk/gtk.h>
 #include <string>
 #include <vector>
@@ -34,6 +36,18 @@ struct Shell {
     WebKitWebContext* web_context = nullptr;
     std::vector<MainWindow*> windows;
 };
+
+// The loop ends with 0 when the window closes, or with the code of an exit
+// that was asked for (by an update install that succeeded).
+std::atomic<int> loop_exit_code{0};
+
+void end_loop_with(int exit_code) {
+    loop_exit_code.store(exit_code);
+    g_idle_add([](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }, nullptr);
+}
 
 // Web storage persists in the application folder; the cache in the user's cache.
 Result<WebKitWebsiteDataManager*> website_data_manager() {
@@ -135,9 +149,10 @@ void run_app(int argc, char** argv) {
     if (auto built = build_shell(shell, argc, argv); !built) {
         app::end_with_fatal_line(std::string(app::kShellFailure) + ": " + built.error(), app::kFatalStartExitCode);
     }
+    app::set_exit_handler(end_loop_with);
     g_idle_add(open_windows_then_set_up, &shell);
     gtk_main();
-    app::end_process(0);
+    app::end_process(loop_exit_code.load());
 }
 
 }  // namespace nolt::shell
