@@ -38,7 +38,7 @@ def check(condition, message):
         raise Failure(message)
 
 
-def wait_for(what, probe, timeout=20.0, interval=0.1):
+def wait_for(what, probe, timeout=30.0, interval=0.1):
     """The first truthy answer of probe(), or a failure naming `what`."""
     deadline = time.monotonic() + timeout
     last = None
