@@ -14,7 +14,9 @@ namespace nolt::app {
 class WindowControl;
 
 // The origin of the program's own embedded pages: the only pages that count
-// as local for the command permissions.
+// as local for the command permissions. The local host name over http(s)
+// does not: this shell serves nothing there, so whatever answers on it is
+// not the program's page.
 inline constexpr std::string_view kLocalPageOrigin = "nolt://localhost";
 
 // The answer to a message whose invoke key is missing or wrong.
@@ -30,7 +32,9 @@ struct IpcMessage {
     std::shared_ptr<WindowControl> window = {};      // the calling window, when a real one calls
 };
 
-// Called exactly once per message, from whichever thread answers.
+// Called exactly once per message, from whichever thread answers: for a
+// refused call or a synchronous command before handle_ipc_message returns, on
+// the calling thread; for an asynchronous command later, from the pool.
 using ReplySink = std::function<void(Result<nlohmann::ordered_json>)>;
 
 // Checks the key and the permissions, then dispatches. Never blocks on a
