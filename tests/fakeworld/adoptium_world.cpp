@@ -281,7 +281,8 @@ void AdoptiumWorld::serve() {
     const Settings hosts = settings();
     std::lock_guard lock(served_->mutex);
     for (const auto& [major, r] : releases_) {
-        archives_[major] = make_zip(r.entries);
+        auto own_bytes = archive_overrides_.find(major);
+        archives_[major] = own_bytes != archive_overrides_.end() ? own_bytes->second : make_zip(r.entries);
         const std::string& bytes = archives_[major];
         const std::string link = "https://" + hosts.github_host + r.link_path();
         nlohmann::json element = {
@@ -311,7 +312,8 @@ void AdoptiumWorld::serve() {
         answers_[major] = nlohmann::json::array({element});
 
         ServedRelease& out = served_->releases[major];
-        out.answer = answers_[major].dump();
+        auto own_answer = answer_overrides_.find(major);
+        out.answer = own_answer != answer_overrides_.end() ? own_answer->second : answers_[major].dump();
         out.plain_link_path = replace_all(r.link_path(), "%2B", "+");
         out.encoded_link_path = r.link_path();
         out.asset_path = asset_path(major);

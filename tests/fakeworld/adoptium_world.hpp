@@ -78,6 +78,12 @@ public:
     // asset host) and the asset. Call again after changing a release.
     void serve();
 
+    // Serves these bytes as the package of `major` in place of its entries
+    // (the answer still names their size and SHA-256). Takes effect on `serve`.
+    void use_archive(int major, std::string bytes) { archive_overrides_[major] = std::move(bytes); }
+    // Serves this text as the API answer of `major`. Takes effect on `serve`.
+    void use_answer_text(int major, std::string text) { answer_overrides_[major] = std::move(text); }
+
     // The archive bytes and API answer of a major as last served.
     const std::string& archive(int major) const { return archives_.at(major); }
     nlohmann::json api_answer(int major) const;
@@ -117,6 +123,8 @@ private:
     std::map<int, TemurinRelease> releases_;
     std::map<int, std::string> archives_;
     std::map<int, nlohmann::json> answers_;
+    std::map<int, std::string> archive_overrides_;
+    std::map<int, std::string> answer_overrides_;
 };
 
 // The SHA-256 of `bytes` as 64 lower-case hex digits.
