@@ -28,7 +28,17 @@ public:
         queue_.push_back(std::move(body));
         if (idle_ == 0 && threads_ < kMaxBlockingThreads) {
             ++threads_;
-            std::thread([this] { work(); }).detach();
+            try {
+                std::thread([this] { work(); }).detach();
+            } catch (...) {
+                --threads_;
+                // With no worker at all the body would never run: hand the
+                // failure back so the caller can answer it now.
+                if (threads_ == 0) {
+                    queue_.pop_back();
+                    throw;
+                }
+            }
         } else {
             wake_.notify_one();
         }

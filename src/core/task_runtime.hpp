@@ -8,7 +8,8 @@
 namespace nolt::tasks {
 
 // Runs `body` on the blocking pool. The pool grows on demand up to a cap and
-// queues beyond it, so a long body never starves a short one.
+// queues beyond it, so a long body never starves a short one. Throws
+// std::system_error only when no worker exists and none can be started.
 void spawn_blocking(std::function<void()> body);
 
 // Starts a thread under `name` (kept whole in the program's registry; the OS
