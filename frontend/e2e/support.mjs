@@ -1,0 +1,191 @@
+// Page end-to-end support: the real core behind `nolt-harness --http`, Debian's
+// Chromium driven by playwright-core, and the page loaded from the harness bridge with
+// the bridge's invoke script in place of the window shell's.
+//
+// Environment (set by the ctest entry):
+//   NOLT_HARNESS        path of the nolt-harness program (required)
+//   NOLT_E2E_ARTIFACTS  folder for screenshots (default: a temporary folder)
+//   NOLT_PAGE_DIR       page files to serve instead of the page table built into the core
+//   NOLT_CHROMIUM       browser program (default: `chromium` found on PATH)
+
+import { spawn } from 'node:child_process';
+import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { delimiter, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+/** The browser program: NOLT_CHROMIUM, else the first `chromium` on PATH. Never downloaded. */
+export function chromiumPath() {
+  if (process.env.NOLT_CHROMIUM) return process.env.NOLT_CHROMIUM;
+  for (const folder of (process.env.PATH ?? '').split(delimiter)) {
+    if (folder === '') continue;
+    const candidate = join(folder, 'chromium');
+    try {
+      accessSync(candidate, constants.X_OK);
+      return candidate;
+    } catch {
+      // Not in this folder.
+    }
+  }
+  throw new Error('chromium is not on PATH');
+}
+
+export function artifactsDir() {
+  const dir = process.env.NOLT_E2E_ARTIFACTS || join(tmpdir(), 'nolt-page-artifacts');
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+/**
+ * Starts the harness with its HTTP bridge. `settings` (an object) is written to a
+ * settings file for --settings; the data folder is a fresh temporary folder.
+ */
+export async function startHarness({ settings } = {}) {
+  const program = process.env.NOLT_HARNESS;
+  if (!program) throw new Error('NOLT_HARNESS must name the nolt-harness program');
+  const work = mkdtempSync(join(tmpdir(), 'nolt-page-e2e-'));
+  const args = ['--http', '0', '--data-dir', join(work, 'data')];
+  if (settings) {
+    const file = join(work, 'settings.json');
+    writeFileSync(file, JSON.stringify(settings));
+    args.push('--settings', file);
+  }
+  if (process.env.NOLT_PAGE_DIR) args.push('--page-dir', process.env.NOLT_PAGE_DIR);
+  const child = spawn(program, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const lines = createInterface({ input: child.stdout });
+  const first = await Promise.race([
+    new Promise((resolve) => lines.once('line', resolve)),
+    exited.then((code) => Promise.reject(new Error(`nolt-harness ended with ${code} before its bridge started`))),
+  ]);
+  const { bridge, key } = JSON.parse(first);
+  const answer = await fetch(`${bridge}/nolt-bridge.js`, { headers: { 'X-Nolt-Key': key } });
+  if (!answer.ok) throw new Error(`the bridge refused its invoke script: ${answer.status}`);
+  const bridgeScript = await answer.text();
+
+  return {
+    url: bridge,
+    key,
+    bridgeScript,
+    /** Calls a command the way the page does, for facts a test compares against. */
+    async invoke(cmd, args = {}) {
+      const reply = await fetch(`${bridge}/invoke`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Nolt-Key': key },
+        body: JSON.stringify({ cmd, args }),
+      });
+      return reply.json();
+    },
+    async stop() {
+      child.stdin.end();
+      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
+      await exited;
+      clearTimeout(timer);
+      rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Launches headless Chromium. Playwright gives every launch a fresh temporary
+ * --user-data-dir. `resolverRules` maps fake service hosts to loopback (Chromium's
+ * --host-resolver-rules, e.g. "MAP *.test 127.0.0.1:8443"); `trustedSpki` lists
+ * base64 SHA-256 hashes of test certificates' public keys that Chromium then accepts.
+ */
+export async function launchBrowser({ resolverRules, trustedSpki } = {}) {
+  const asRoot = process.getuid?.() === 0;
+  const args = [
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+  ];
+  if (resolverRules) args.push(`--host-resolver-rules=${resolverRules}`);
+  if (trustedSpki?.length) args.push(`--ignore-certificate-errors-spki-list=${trustedSpki.join(',')}`);
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // The sandbox needs an unprivileged user; as root Chromium refuses to start with it.
+    chromiumSandbox: !asRoot,
+    args,
+  });
+}
+
+/**
+ * Opens the page in a fresh browser context at a viewport size, in a language
+ * ("pl" by default) and with optional local storage entries set before any script runs.
+ * `initScripts` run after the bridge's script, before the page's own. `answer(cmd, args)`
+ * may stand in for the core: an envelope it returns ({ok: value} or {err: text}) is the
+ * answer of that call, and for undefined the call reaches the core.
+ */
+export async function openPage(
+  browser,
+  harness,
+  { width = 1280, height = 800, language = 'pl', storage = {}, initScripts = [], answer } = {},
+) {
+  const context = await browser.newContext({ viewport: { width, height }, locale: language === 'pl' ? 'pl-PL' : 'en-US' });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  await page.addInitScript({ content: harness.bridgeScript });
+  const entries = { 'nolt.locale.v1': language, ...storage };
+  await page.addInitScript((values) => {
+    // Only on the first load of the context, so reloads keep what the page stored.
+    if (sessionStorage.getItem('nolt.e2e.seeded') === '1') return;
+    sessionStorage.setItem('nolt.e2e.seeded', '1');
+    for (const [name, value] of Object.entries(values)) localStorage.setItem(name, value);
+  }, entries);
+  for (const script of initScripts) await page.addInitScript(script);
+  if (answer) {
+    await page.route(`${harness.url}/invoke`, async (route) => {
+      let call = {};
+      try {
+        call = JSON.parse(route.request().postData() ?? '{}');
+      } catch {
+        // Malformed calls reach the core, which refuses them.
+      }
+      const envelope = answer(call.cmd, call.args ?? {});
+      if (envelope === undefined) await route.continue();
+      else await route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(envelope) });
+    });
+  }
+  const invokes = [];
+  page.on('request', (request) => {
+    if (request.method() === 'POST' && new URL(request.url()).pathname === '/invoke') {
+      try {
+        invokes.push({ ...JSON.parse(request.postData() ?? '{}'), at: Date.now(), request });
+      } catch {
+        // Not a command call.
+      }
+    }
+  });
+  await page.goto(`${harness.url}/`);
+  await page.locator('.app, .app-failure').first().waitFor();
+  return { page, context, errors, invokes, close: () => context.close() };
+}
+
+/** Saves a full-window screenshot as page-<name>-<width>x<height>.png. */
+export async function screenshot(page, name) {
+  const { width, height } = page.viewportSize();
+  // Let the 0.16 s colour transitions of the last click settle.
+  await page.waitForTimeout(250);
+  const path = join(artifactsDir(), `page-${name}-${width}x${height}.png`);
+  await page.screenshot({ path });
+  return path;
+}
+
+let dictionary;
+/** The dictionary's English for a Polish text, or the text itself (it then stays Polish). */
+export function englishOf(polish) {
+  if (!dictionary) {
+    const source = readFileSync(new URL('../src/shared/dictionary.ts', import.meta.url), 'utf8');
+    dictionary = new Map();
+    for (const match of source.matchAll(/\[\s*("(?:[^"\\\n]|\\.)*")\s*,\s*("(?:[^"\\\n]|\\.)*")/g)) {
+      dictionary.set(JSON.parse(match[1]), JSON.parse(match[2]));
+    }
+  }
+  return dictionary.get(polish) ?? polish;
+}
