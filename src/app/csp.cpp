@@ -14,7 +14,9 @@ Policy release_policy(const Settings& settings) {
         {"frame-ancestors", "'none'"},
         {"frame-src", "'none'"},
         {"img-src", "'self' data: blob: https://" + settings.modrinth_cdn_host},
-        {"media-src", "'self'"},
+        // The web view's media player reads no custom-scheme address, so the
+        // page plays its video from an object address made of the fetched file.
+        {"media-src", "'self' blob:"},
         {"object-src", "'none'"},
         {"script-src", "'self'"},
         {"style-src", "'self' 'unsafe-inline'"},

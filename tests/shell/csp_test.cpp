@@ -25,7 +25,7 @@ TEST(ReleasePolicy, HasTheTwelveDirectives) {
         {"frame-ancestors", "'none'"},
         {"frame-src", "'none'"},
         {"img-src", "'self' data: blob: https://cdn.modrinth.com"},
-        {"media-src", "'self'"},
+        {"media-src", "'self' blob:"},
         {"object-src", "'none'"},
         {"script-src", "'self'"},
         {"style-src", "'self' 'unsafe-inline'"},
