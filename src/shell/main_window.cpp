@@ -123,7 +123,17 @@ MainWindow::MainWindow(const app::WindowConfig& config, WebKitWebContext* web_co
                                              automation ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
-    control_ = std::make_shared<GtkWindowControl>(window_);
+    // Commands may drop the last copy on a pool thread; the window's weak
+    // pointer is only touched on the main thread.
+    control_ = std::shared_ptr<GtkWindowControl>(new GtkWindowControl(window_), [](GtkWindowControl* control) {
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                delete static_cast<GtkWindowControl*>(data);
+                return G_SOURCE_REMOVE;
+            },
+            control, nullptr);
+    });
 
     g_signal_connect(web_view_, "context-menu", G_CALLBACK(keep_editing_items), nullptr);
     g_signal_connect(web_view_, "close", G_CALLBACK(on_web_view_close), window_);
