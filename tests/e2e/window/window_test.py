@@ -15,6 +15,7 @@ import json
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,7 @@ import threading
 import time
 import urllib.error
 import urllib.request
+import zlib
 from pathlib import Path
 
 SKIPPED = 77
@@ -57,6 +59,62 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def png_rgb(width, height, rows):
+    """A PNG file of 8-bit RGB rows."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def capture_screen(display_name):
+    """The whole X screen as a PNG, read with the X protocol's GetImage over
+    the display's local socket (the test server takes unauthenticated local
+    clients), so the picture shows the window frame and icon too."""
+    number = display_name.lstrip(":").split(".")[0]
+    with socket.socket(socket.AF_UNIX) as x:
+        x.connect(f"/tmp/.X11-unix/X{number}")
+
+        def read(count):
+            data = b""
+            while len(data) < count:
+                chunk = x.recv(count - len(data))
+                if not chunk:
+                    raise Failure("the X server closed the connection")
+                data += chunk
+            return data
+
+        x.sendall(struct.pack("<BxHHHHxx", 0x6C, 11, 0, 0, 0))
+        status, _, _, _, extra = struct.unpack("<BBHHH", read(8))
+        setup = read(extra * 4)
+        if status != 1:
+            raise Failure("the X server refused the connection")
+        vendor_length, = struct.unpack_from("<H", setup, 16)
+        screens_at = 32 + (vendor_length + 3) // 4 * 4 + 8 * setup[21]
+        root, = struct.unpack_from("<I", setup, screens_at)
+        width, height = struct.unpack_from("<HH", setup, screens_at + 20)
+        depth = setup[screens_at + 38]
+        if depth != 24:
+            raise Failure(f"unexpected screen depth {depth}")
+        # GetImage, ZPixmap, the whole root window, all planes.
+        x.sendall(struct.pack("<BBHIhhHHI", 73, 2, 5, root, 0, 0, width, height, 0xFFFFFFFF))
+        kind, _, _, length = struct.unpack("<BBHI", read(8))
+        if kind != 1:
+            raise Failure("the X server did not send the screen")
+        read(24)
+        pixels = read(length * 4)
+    stride = width * 4
+    rows = []
+    for y in range(height):
+        line = pixels[y * stride:(y + 1) * stride]
+        rgb = bytearray(width * 3)
+        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
+        rows.append(bytes(rgb))
+    return png_rgb(width, height, rows)
 
 
 class Display:
@@ -424,7 +482,8 @@ class Context:
             return
         self.artifacts.mkdir(parents=True, exist_ok=True)
         png = base64.b64decode(driver.call("GET", "/screenshot"))
-        (self.artifacts / "window.png").write_bytes(png)
+        (self.artifacts / "page.png").write_bytes(png)
+        (self.artifacts / "window.png").write_bytes(capture_screen(self.display.name))
 
     def end(self):
         for driver in self.drivers:
