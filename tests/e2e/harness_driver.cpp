@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,9 +52,8 @@ HarnessDriver::~HarnessDriver() {
         to_child_ = -1;
         // A harness still busy after its input closed is ended, not waited on.
         for (int i = 0; i < 100 && !reaped_; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) reaped_ = true;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            reap(WNOHANG);
+            if (!reaped_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!reaped_) kill_now();
     }
@@ -130,13 +130,19 @@ Result<nlohmann::json> HarnessDriver::poll(const std::string& command, const std
     }
 }
 
+void HarnessDriver::reap(int options) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid_, &status, options, &usage) != pid_) return;
+    reaped_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    peak_rss_kib_ = usage.ru_maxrss;
+}
+
 void HarnessDriver::kill_now() {
     if (reaped_) return;
     ::kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    status_ = status;
-    reaped_ = true;
+    reap(0);
     if (to_child_ >= 0) close(to_child_);
     to_child_ = -1;
 }
@@ -145,10 +151,7 @@ int HarnessDriver::finish() {
     if (reaped_) return status_;
     if (to_child_ >= 0) close(to_child_);
     to_child_ = -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    reap(0);
     return status_;
 }
 

@@ -51,6 +51,9 @@ public:
     void kill_now();
     // Closes its standard input and waits for its exit status.
     int finish();
+    // The peak resident memory wait4 reported, in KiB, once it has ended.
+    // Linux counts the spawning parent's memory before exec in it too.
+    long peak_rss_kib() const { return peak_rss_kib_; }
 
     // The harness built next to the tests (compile definition NOLT_HARNESS_PATH).
     static std::filesystem::path default_harness();
@@ -69,6 +72,9 @@ private:
     long next_id_ = 1;
     bool reaped_ = false;
     int status_ = -1;
+    long peak_rss_kib_ = 0;
+
+    void reap(int options);
 };
 
 }  // namespace nolt::e2e
