@@ -199,6 +199,9 @@ FakeWorld::FakeWorld(std::vector<std::string> extra_hosts) : impl_(std::make_uni
     auto& server = *impl_->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_max_count(1000);
+    // Header and body go out as separate writes; without this each answer
+    // waits out the client's delayed ACK (about 40 ms).
+    server.set_tcp_nodelay(true);
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { impl_->dispatch(req, res); };
     server.Get(".*", dispatch);
     server.Post(".*", dispatch);
