@@ -21,7 +21,7 @@ import { loadActiveSkin, storeActiveSkin } from './activeSkin';
 import { Banners, Sidebar, SubpageFrame, TopBar } from './Frame';
 import { applyGameStatus } from './gameStatus';
 import { useDiscordModel } from './models/discordModel';
-import { useQueueModel } from './models/queueModel';
+import { useQueueModel } from '../downloads/queueModel';
 import { useUpdateModel } from './models/updateModel';
 import { DeleteConfirmation, DialogFrame, Toast } from './Overlays';
 import { catalogSourceOf, dialogBodyFor, pageModules, viewFor } from './pageModules';

@@ -2,9 +2,8 @@ import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { mount, type Mounted } from '../../testing/render';
 import type { invokeCommand } from '../../shared/invoke';
-import type { DiscordStatus, QueueJob, UpdateCheck } from '../records';
+import type { DiscordStatus, UpdateCheck } from '../records';
 import { discordPreferenceKey, useDiscordModel } from './discordModel';
-import { useQueueModel } from './queueModel';
 import { autoCheckKey, useUpdateModel } from './updateModel';
 
 type Invoke = typeof invokeCommand;
@@ -47,84 +46,6 @@ function hook<T, P>(use: (props: P) => T, props: P): { current: T; rerender: (ne
 
 const flush = () => act(() => vi.advanceTimersByTimeAsync(0));
 const wait = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
-
-function job(id: number, state: string): QueueJob {
-  return {
-    id,
-    kind: 'vanilla',
-    version: '1.21.4',
-    state,
-    phase: 'vanilla',
-    phaseNumber: 1,
-    phaseCount: 1,
-    metrics: { stage: 'running', message: '', filesDone: 0, filesTotal: 0, bytesDone: 0, bytesTotal: 0, downloaded: 0, rate: null, etaSeconds: null },
-  };
-}
-
-describe('queue model', () => {
-  function queueCore(initial: QueueJob[] | Error) {
-    const state = { answer: initial };
-    const invoke = vi.fn(() =>
-      state.answer instanceof Error ? Promise.reject(state.answer.message) : Promise.resolve(state.answer),
-    ) as unknown as Invoke;
-    return { invoke, state, calls: () => (invoke as unknown as ReturnType<typeof vi.fn>).mock.calls.length };
-  }
-
-  it.each([
-    ['a download page with an active job', true, [job(1, 'running')], 1000],
-    ['another page with an active job', false, [job(1, 'queued')], 3000],
-    ['a download page with a quiet queue', true, [job(1, 'done')], 6000],
-    ['another page with a quiet queue', false, [], 15000],
-  ] as const)('on %s it reads again after %i ms', async (_name, fast, jobs, delay) => {
-    const core = queueCore([...jobs]);
-    hook((p: { fast: boolean }) => useQueueModel(p.fast, core.invoke), { fast });
-    await flush();
-    expect(core.calls()).toBe(1);
-    await wait(delay - 1);
-    expect(core.calls()).toBe(1);
-    await wait(1);
-    expect(core.calls()).toBe(2);
-  });
-
-  it('reads nothing while hidden, and at once when the window shows again', async () => {
-    const core = queueCore([job(1, 'running')]);
-    hook(() => useQueueModel(true, core.invoke), {});
-    await flush();
-    setVisibility('hidden');
-    await wait(60000);
-    expect(core.calls()).toBe(1);
-    setVisibility('visible');
-    await flush();
-    expect(core.calls()).toBe(2);
-  });
-
-  it('counts active jobs, keeps an unchanged list and words a failure', async () => {
-    const core = queueCore([job(1, 'running'), job(2, 'queued'), job(3, 'cancelling'), job(4, 'done'), job(5, 'error')]);
-    const model = hook(() => useQueueModel(true, core.invoke), {});
-    await flush();
-    expect(model.current.loaded).toBe(true);
-    expect(model.current.activeCount).toBe(3);
-    const first = model.current.jobs;
-    core.state.answer = first.map((entry) => ({ ...entry }));
-    await wait(1000);
-    expect(model.current.jobs).toBe(first);
-    core.state.answer = new Error('Nie można odczytać kolejki.');
-    await wait(1000);
-    expect(model.current.error).toBe('Nie można odczytać kolejki: Nie można odczytać kolejki.');
-    expect(model.current.jobs).toBe(first);
-  });
-
-  it('starts over at once when the page changes between fast and slow', async () => {
-    const core = queueCore([]);
-    const model = hook((p: { fast: boolean }) => useQueueModel(p.fast, core.invoke), { fast: false });
-    await flush();
-    model.rerender({ fast: true });
-    await flush();
-    expect(core.calls()).toBe(2);
-    await wait(6000);
-    expect(core.calls()).toBe(3);
-  });
-});
 
 describe('update model', () => {
   const hour = 3600;
