@@ -10,6 +10,9 @@ let reduced: boolean;
 const queryListeners = new Set<() => void>();
 let observers: { callback: IntersectionObserverCallback; target?: Element; disconnected: boolean }[];
 let play: ReturnType<typeof vi.fn>;
+let fetched: string[];
+let revoked: string[];
+let videoAnswer: () => Response;
 let pause: ReturnType<typeof vi.fn>;
 
 beforeEach(() => {
@@ -36,6 +39,16 @@ beforeEach(() => {
       this.record.disconnected = true;
     }
   } as unknown as typeof IntersectionObserver;
+  fetched = [];
+  // jsdom's Blob cannot be a body of Node's Response, so the answer is a plain stand-in.
+  videoAnswer = () => ({ ok: true, blob: async () => new Blob(['video bytes'], { type: 'video/mp4' }) }) as Response;
+  globalThis.fetch = vi.fn(async (address: string | URL | Request) => {
+    fetched.push(String(address));
+    return videoAnswer();
+  }) as typeof fetch;
+  revoked = [];
+  URL.createObjectURL = vi.fn(() => 'blob:nolt://localhost/video');
+  URL.revokeObjectURL = vi.fn((address: string) => void revoked.push(address));
   play = vi.fn(() => Promise.resolve());
   pause = vi.fn();
   Object.assign(HTMLMediaElement.prototype, { play, pause, load: vi.fn() });
@@ -61,6 +74,15 @@ function setReducedMotion(on: boolean) {
 function setHidden(hidden: boolean) {
   Object.defineProperty(document, 'visibilityState', { value: hidden ? 'hidden' : 'visible', configurable: true });
   dispatch(document, new Event('visibilitychange'));
+}
+
+/** Lets the video fetch and the effects that follow it finish. */
+async function settleVideo() {
+  for (let i = 0; i < 3; i += 1) {
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+  }
 }
 
 function show(mode: Panorama, motion = true) {
@@ -111,12 +133,15 @@ describe('home panorama', () => {
     expect(art()!.className).toBe('hero-cinematic-art');
   });
 
-  it('plays the classic video only while it can be seen, and removes it otherwise', () => {
+  it('plays the classic video only while it can be seen, and removes it otherwise', async () => {
     view = mount(<HeroPanorama mode="classic" motion />);
     expect(video()).toBeNull();
+    expect(fetched).toEqual([]);
     intersect(true);
+    await settleVideo();
+    expect(fetched).toEqual([panoramaMedia.video]);
     const element = video()!;
-    expect(element.getAttribute('src')).toBe(panoramaMedia.video);
+    expect(element.getAttribute('src')).toBe('blob:nolt://localhost/video');
     expect(element.getAttribute('poster')).toBe(panoramaMedia.still);
     expect(element.preload).toBe('none');
     expect(element.loop && element.muted && element.playsInline).toBe(true);
@@ -135,6 +160,24 @@ describe('home panorama', () => {
 
     intersect(false);
     expect(video()).toBeNull();
+    // The file was read once; its address goes with the component.
+    expect(fetched).toHaveLength(1);
+    view.unmount();
+    view = undefined;
+    expect(revoked).toEqual(['blob:nolt://localhost/video']);
+  });
+
+  it('keeps the still picture when the video file cannot be read', async () => {
+    videoAnswer = () => ({ ok: false, blob: async () => new Blob([]) }) as Response;
+    show('classic');
+    intersect(true);
+    await settleVideo();
+    expect(video()).toBeNull();
+    intersect(false);
+    intersect(true);
+    await settleVideo();
+    expect(fetched).toHaveLength(1);
+    expect(panorama().style.backgroundImage).toBe(`url("${panoramaMedia.still}")`);
   });
 
   it('shows the still panorama with no video when motion is off', () => {
@@ -148,7 +191,7 @@ describe('home panorama', () => {
     play.mockImplementation(() => Promise.reject(new DOMException('not allowed', 'NotAllowedError')));
     show('classic');
     intersect(true);
-    await act(async () => undefined);
+    await settleVideo();
     expect(video()!.className).toBe('');
     dispatch(video()!, new Event('error'));
     expect(video()).toBeNull();
@@ -158,6 +201,7 @@ describe('home panorama', () => {
     view!.unmount();
     show('classic');
     intersect(true);
+    await settleVideo();
     expect(video()).not.toBeNull();
   });
 

@@ -1,6 +1,10 @@
 // The decorative background of the home hero. It moves only while it can be seen: motion
 // allowed, no reduced-motion request, no data-saver hint, the hero on screen and the window
 // visible. The video is never preloaded, so its file is read only when it is about to play.
+//
+// The desktop web view's media player reads no address of the page's own scheme, so the
+// video file is fetched whole once and played from an object address; the address lives
+// as long as the component.
 
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { Panorama } from '../shared/store';
@@ -76,6 +80,42 @@ function useOnScreen(target: React.RefObject<HTMLElement | null>): boolean {
   return onScreen;
 }
 
+interface VideoSource {
+  /** The object address of the fetched video, once there is one. */
+  address: string | undefined;
+  /** Fetches the video unless that already happened; false when it cannot be had. */
+  load: () => Promise<boolean>;
+}
+
+function useVideoSource(): VideoSource {
+  const [address, setAddress] = useState<string | undefined>(undefined);
+  const pending = useRef<Promise<boolean> | null>(null);
+  const alive = useRef(true);
+  const made = useRef<string | undefined>(undefined);
+
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+      if (made.current !== undefined) URL.revokeObjectURL(made.current);
+      made.current = undefined;
+    };
+  }, []);
+
+  const [load] = useState(() => () => {
+    pending.current ??= fetch(panoramaMedia.video).then(async (response) => {
+      if (!response.ok) return false;
+      const blob = await response.blob();
+      if (!alive.current) return false;
+      made.current = URL.createObjectURL(blob);
+      setAddress(made.current);
+      return true;
+    });
+    return pending.current;
+  });
+  return { address, load };
+}
+
 function backgroundOf(mode: Panorama): string | undefined {
   switch (mode) {
     case 'animated':
@@ -98,15 +138,26 @@ export function HeroPanorama({ mode, motion }: HeroPanoramaProps) {
   const onScreen = useOnScreen(box);
   const [videoReady, setVideoReady] = useState(false);
   const [videoFailed, setVideoFailed] = useState(false);
+  const { address: source, load: loadVideo } = useVideoSource();
 
   const moving = motion && !reducedMotion && !dataSaverOn();
   const playing = moving && onScreen && visible;
   const showVideo = mode === 'classic' && playing && !videoFailed;
 
   useEffect(() => {
+    if (!showVideo || source !== undefined) return;
+    loadVideo().then(
+      (loaded) => {
+        if (!loaded) setVideoFailed(true);
+      },
+      () => setVideoFailed(true),
+    );
+  }, [showVideo, source, loadVideo]);
+
+  useEffect(() => {
     setVideoReady(false);
     const element = video.current;
-    if (!showVideo || !element) return undefined;
+    if (!showVideo || !element || source === undefined) return undefined;
     // Set as a property too: autoplay rules read the live muted state.
     element.muted = true;
     const request = element.play();
@@ -118,7 +169,7 @@ export function HeroPanorama({ mode, motion }: HeroPanoramaProps) {
       element.removeAttribute('src');
       element.load();
     };
-  }, [showVideo]);
+  }, [showVideo, source]);
 
   const picture = backgroundOf(mode);
   const style: CSSProperties | undefined = picture ? { backgroundImage: `url("${picture}")` } : undefined;
@@ -133,11 +184,11 @@ export function HeroPanorama({ mode, motion }: HeroPanoramaProps) {
           style={{ backgroundImage: `url("${panoramaMedia.cinematic}")` }}
         />
       )}
-      {showVideo && (
+      {showVideo && source !== undefined && (
         <video
           ref={video}
           className={videoReady ? 'pano-ready' : undefined}
-          src={panoramaMedia.video}
+          src={source}
           poster={panoramaMedia.still}
           loop
           muted
