@@ -87,6 +87,12 @@ describe('core messages in the native sources', () => {
   const files = present ? filesUnder(nativeSourceRoot, (path) => nativeExtensions.test(path)) : [];
   const relativePaths = files.map((path) => relative(nativeSourceRoot, path).split(sep).join('/'));
   const literals = new Set(files.flatMap((path) => cppStringLiterals(readFileSync(path, 'utf8'))));
+  // A text shared by both loaders is written once with "{}" for the loader's name.
+  const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const templates = [...literals]
+    .filter((literal) => literal.includes('{}'))
+    .map((literal) => new RegExp(`^${literal.split('{}').map(escapeRegExp).join('\\S+')}$`, 'u'));
+  const producedBySources = (text: string) => literals.has(text) || templates.some((template) => template.test(text));
 
   it.skipIf(!present)('are never written with a slightly different text in the native sources', () => {
     // Case, diacritics, blanks, "..." for "…" or a lost full stop: English users would see Polish.
@@ -107,12 +113,12 @@ describe('core messages in the native sources', () => {
     expect(nearMisses).toEqual([]);
   });
 
-  it.skipIf(!present)('are returned verbatim by every native module that exists', () => {
+  it.skipIf(!present)('are returned verbatim, or by one template, by every native module that exists', () => {
     const ownerPresent = (owner: CoreMessageOwner) => relativePaths.some((path) => path.startsWith(owner));
     const missing: string[] = [];
     const pending = new Map<CoreMessageOwner, number>();
     for (const [polish, , owner] of coreMessages) {
-      if (literals.has(polish)) continue;
+      if (producedBySources(polish)) continue;
       if (ownerPresent(owner)) missing.push(`${owner}: ${polish}`);
       else pending.set(owner, (pending.get(owner) ?? 0) + 1);
     }
