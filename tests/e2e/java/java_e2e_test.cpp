@@ -285,6 +285,24 @@ TEST_F(JavaEndToEnd, CancelDuringTheExtractionLeavesNoPartialRuntime) {
     EXPECT_EQ(entries_of(java_dir()), std::vector<std::string>{});
 }
 
+TEST_F(JavaEndToEnd, CancelStopsACheckWhoseJavaHangs) {
+    ASSERT_EQ(install_21()["state"], "done");
+    adoptium_.set_java_mode(fakeworld::FakeJavaMode::hang);
+    ASSERT_TRUE(harness_->invoke("nolt_java_start", {{"download", false}}));
+    poll_status("", [](const json& s) { return s["state"] == "testing"; });
+    EXPECT_TRUE(harness_->invoke("nolt_java_cancel"));
+    const json job = last_job();
+    EXPECT_EQ(job["kind"], "java-check");
+    EXPECT_EQ(job["state"], "cancelled");
+    EXPECT_EQ((*status())["message"], "Anulowano operację Java.");
+    std::ifstream pids(adoptium_.pid_file());
+    for (long pid = 0; pids >> pid;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string id, name, state;
+        EXPECT_TRUE(!(stat >> id >> name >> state) || state == "Z") << "java.exe " << pid << " still runs";
+    }
+}
+
 TEST_F(JavaEndToEnd, CancelWithOnlyAQueuedJavaJobChangesNothing) {
     // A Java check waits queued behind a Java 17 install whose download stalls.
     Fault stall;
