@@ -54,23 +54,26 @@ InstallRun timed_install(nolt::e2e::HarnessDriver& harness) {
         std::cerr << "submit failed: " << id.error() << "\n";
         std::exit(1);
     }
+    // The install status still shows the last run's "done" until this job's
+    // phase has been prepared: count from the first other state.
+    bool left_previous = false;
     bool running_seen = false;
     auto done = harness.poll(
         "nolt_install_status",
         [&](const json& s) {
+            if (s["state"] != "done") left_previous = true;
             if (!running_seen && s["state"] == "running") {
                 running_seen = true;
                 run.metadata = seconds_since(start);
             }
-            return s["state"] == "done" || s["state"] == "error" || s["state"] == "cancelled";
+            return left_previous && (s["state"] == "done" || s["state"] == "error" || s["state"] == "cancelled");
         },
-        std::chrono::minutes(10), std::chrono::milliseconds(5));
+        std::chrono::minutes(10), std::chrono::milliseconds(2));
     run.total = seconds_since(start);
     if (!done || (*done)["state"] != "done") {
         std::cerr << "install did not finish: " << (done ? done->dump() : done.error()) << "\n";
         std::exit(1);
     }
-    run.status = *done;
     // Let the queue job end too, so the next submit is a new job.
     harness.poll("nolt_queue_status", [](const json& jobs) {
         for (const json& j : jobs) {
@@ -78,6 +81,7 @@ InstallRun timed_install(nolt::e2e::HarnessDriver& harness) {
         }
         return true;
     });
+    run.status = *done;
     return run;
 }
 

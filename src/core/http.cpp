@@ -15,6 +15,7 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 // Body bytes held ahead of the reader before libcurl is paused.
 constexpr std::size_t kBufferedBytes = 256 * 1024;
 constexpr int kPollMs = 50;
+constexpr long kKeptConnections = 32;
 
 using Clock = std::chrono::steady_clock;
 
@@ -261,6 +262,9 @@ Result<std::unique_ptr<Response::Impl>> start(const std::shared_ptr<Client::Shar
     r->multi = curl_multi_init();
     r->easy = curl_easy_init();
     if (!r->multi || !r->easy) return fail("HTTP: nie można utworzyć żądania.");
+    // The idle connections live in the client's share; let it keep enough of
+    // them for every worker that shares the client.
+    curl_multi_setopt(r->multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
     CURL* e = r->easy;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->error.data());
