@@ -55,7 +55,7 @@ describe('navigation', () => {
       // Instance pages ask for an instance first.
       await button(page, 'Instancje').click();
       assert.equal(await heading(page).innerText(), 'Instancje');
-      assert.equal(await button(page, 'Nowa instancja').count(), 1);
+      assert.equal(await page.locator('.page-heading').getByRole('button', { name: 'Nowa instancja', exact: true }).count(), 1);
 
       // Typing away from home and the library opens the library and keeps the text.
       await button(page, 'Ustawienia').click();
