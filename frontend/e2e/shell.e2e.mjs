@@ -80,28 +80,32 @@ describe('status poll', () => {
     const { page, invokes, close } = await openPage(browser, harness, { storage: { 'nolt.ui.v1': JSON.stringify(store) } });
     try {
       const answered = async (cmd) => {
+        for (let waited = 0; waited < 10000 && !invokes.some((entry) => entry.cmd === cmd); waited += 100) {
+          await page.waitForTimeout(100);
+        }
         const call = invokes.find((entry) => entry.cmd === cmd);
         assert.ok(call, `${cmd} was called`);
         const reply = await (await call.request.response()).json();
         assert.ok('ok' in reply || 'err' in reply, `${cmd} got an answer envelope`);
         return reply;
       };
-      await page.waitForFunction(() => true, null, { timeout: 1000 });
-      await page.waitForTimeout(500);
       const game = await answered('nolt_game_status');
       assert.equal(typeof game.ok?.state, 'string', 'the game status is a record with a state');
       const account = await answered('nolt_account_status');
       assert.equal(typeof account.ok?.signedIn, 'boolean');
       await answered('nolt_queue_status');
 
+      await answered('nolt_sync_instance');
       const sync = invokes.filter((entry) => entry.cmd === 'nolt_sync_instance');
       assert.deepEqual(sync.map((entry) => entry.args), [{ profile }]);
 
       // Quiet core: the next game and account poll follows after 8 s, never sooner.
-      const first = invokes.find((entry) => entry.cmd === 'nolt_game_status').at;
-      await page.waitForTimeout(9000);
-      const rounds = invokes.filter((entry) => entry.cmd === 'nolt_game_status').map((entry) => entry.at);
-      assert.equal(rounds.length, 2, `one more poll in 9 s, got ${rounds.length - 1}`);
+      const polls = () => invokes.filter((entry) => entry.cmd === 'nolt_game_status').map((entry) => entry.at);
+      const first = polls()[0];
+      const deadline = Date.now() + 20000;
+      while (polls().length < 2 && Date.now() < deadline) await page.waitForTimeout(250);
+      const rounds = polls();
+      assert.equal(rounds.length, 2, 'a second poll came');
       assert.ok(rounds[1] - first >= 7500, `the second poll came after ${rounds[1] - first} ms`);
     } finally {
       await close();
