@@ -1,6 +1,7 @@
 // The list of instance rows that the home and library views embed, with its empty state.
 // It shows the profiles it is given in their order; filtering and sorting happen before.
 
+import { memo, useRef, type RefObject } from 'react';
 import { Icon } from '../shared/Icon';
 import { profileIcon, type StoredProfile } from '../shared/store';
 import { translate } from '../shared/translate';
@@ -60,6 +61,10 @@ function lastPlayedText(lastPlayed: unknown): string {
 
 export function InstanceList(props: InstanceListProps) {
   const { profiles, filtersActive, gameStatus } = props;
+  // The latest handlers, read by the rows at click time, so a row need not re-render
+  // when only its parent's callbacks were made anew.
+  const handlers = useRef(props);
+  handlers.current = props;
   if (profiles.length === 0) {
     return (
       <div className="empty">
@@ -86,50 +91,76 @@ export function InstanceList(props: InstanceListProps) {
   }
 
   const busy = gameBusy(gameStatus);
+  const seen = new Map<string, number>();
   return (
     <div className="instance-list">
       {profiles.map((profile, index) => {
-        const active = busy && gameStatus?.instance === profile.id;
-        const favourite = profile.favorite === true;
-        const favouriteTitle = favourite ? translate('Usuń z ulubionych') : translate('Dodaj do ulubionych');
-        const cube = `cube-${index % 3}`;
+        // Keyed by id, so rows that stay are kept while the list is filtered or sorted;
+        // a stored list may repeat an id, and a repeat gets its own key.
+        const repeat = seen.get(profile.id) ?? 0;
+        seen.set(profile.id, repeat + 1);
         return (
-          // Stored lists may repeat an id; the position keeps the keys distinct.
-          <div className="instance-row" key={`${index}:${profile.id}`}>
-            <span className={`instance-icon ${cube}`}>
-              <Icon name={profileIcon(profile)} size={26} />
-            </span>
-            <button type="button" className="instance-name instance-open" onClick={() => props.onOpen(profile)}>
-              <b>{profile.name}</b>
-              <small>
-                {`${profile.version} · ${profile.loader} · ${profile.ram} GB RAM · `}
-                {lastPlayedText(profile.lastPlayed)}
-              </small>
-            </button>
-            <button
-              type="button"
-              className={favourite ? 'ghost favorite-toggle is-favorite' : 'ghost favorite-toggle'}
-              aria-pressed={favourite}
-              title={favouriteTitle}
-              aria-label={`${favouriteTitle} · ${profile.name}`}
-              onClick={() => props.onToggleFavourite(profile.id)}
-            >
-              <Icon name="star" size={20} />
-            </button>
-            <button
-              type="button"
-              className="primary small instance-action"
-              disabled={!launchableLoaders.includes(profile.loader) || gameStatus === null || busy}
-              onClick={() => props.onPlay(profile)}
-            >
-              <Icon name="play" size={17} /> {active ? translate('Gra aktywna') : translate('Graj')}
-            </button>
-            <button type="button" className="ghost small instance-action" onClick={() => props.onOpen(profile)}>
-              {translate('Otwórz')} <Icon name="arrow" size={17} />
-            </button>
-          </div>
+          <InstanceRow
+            key={repeat === 0 ? `id:${profile.id}` : `id:${profile.id}#${repeat}`}
+            profile={profile}
+            cube={index % 3}
+            active={busy && gameStatus?.instance === profile.id}
+            playBlocked={gameStatus === null || busy}
+            handlers={handlers}
+          />
         );
       })}
     </div>
   );
 }
+
+interface InstanceRowProps {
+  profile: StoredProfile;
+  cube: number;
+  active: boolean;
+  playBlocked: boolean;
+  handlers: RefObject<InstanceListProps>;
+}
+
+// Only rows whose own values changed render again: a list of hundreds of instances
+// stays quick when one favourite is toggled or a filter narrows it.
+const InstanceRow = memo(function InstanceRow({ profile, cube, active, playBlocked, handlers }: InstanceRowProps) {
+  const favourite = profile.favorite === true;
+  const favouriteTitle = favourite ? translate('Usuń z ulubionych') : translate('Dodaj do ulubionych');
+  const open = () => handlers.current.onOpen(profile);
+  return (
+    <div className="instance-row">
+      <span className={`instance-icon cube-${cube}`}>
+        <Icon name={profileIcon(profile)} size={26} />
+      </span>
+      <button type="button" className="instance-name instance-open" onClick={open}>
+        <b>{profile.name}</b>
+        <small>
+          {`${profile.version} · ${profile.loader} · ${profile.ram} GB RAM · `}
+          {lastPlayedText(profile.lastPlayed)}
+        </small>
+      </button>
+      <button
+        type="button"
+        className={favourite ? 'ghost favorite-toggle is-favorite' : 'ghost favorite-toggle'}
+        aria-pressed={favourite}
+        title={favouriteTitle}
+        aria-label={`${favouriteTitle} · ${profile.name}`}
+        onClick={() => handlers.current.onToggleFavourite(profile.id)}
+      >
+        <Icon name="star" size={20} />
+      </button>
+      <button
+        type="button"
+        className="primary small instance-action"
+        disabled={!launchableLoaders.includes(profile.loader) || playBlocked}
+        onClick={() => handlers.current.onPlay(profile)}
+      >
+        <Icon name="play" size={17} /> {active ? translate('Gra aktywna') : translate('Graj')}
+      </button>
+      <button type="button" className="ghost small instance-action" onClick={open}>
+        {translate('Otwórz')} <Icon name="arrow" size={17} />
+      </button>
+    </div>
+  );
+});

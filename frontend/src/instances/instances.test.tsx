@@ -165,6 +165,22 @@ describe('instance list', () => {
     expect(vi.mocked(props.onOpen).mock.calls.map(([p]) => p.id)).toEqual(['b', 'c']);
   });
 
+  it('keeps the rows that stay while the list changes, and shows repeated ids twice', () => {
+    const { props } = show({ profiles: [] });
+    const profiles = [profile('a'), profile('b'), profile('a', { name: 'Copy' })];
+    view!.rerender(<InstanceList {...props} profiles={profiles} />);
+    const rows = () => [...view!.container.querySelectorAll('.instance-row')];
+    expect(rows().map((row) => row.querySelector('b')!.textContent)).toEqual(['Name a', 'Name b', 'Copy']);
+    const kept = rows()[1];
+    view!.rerender(<InstanceList {...props} profiles={[profiles[1]]} />);
+    expect(rows()).toEqual([kept]);
+    expect(kept.querySelector('.instance-icon')!.className).toBe('instance-icon cube-0');
+    const onOpen = vi.fn();
+    view!.rerender(<InstanceList {...props} profiles={[profiles[1]]} onOpen={onOpen} />);
+    kept.querySelector<HTMLButtonElement>('.instance-name')!.click();
+    expect(onOpen).toHaveBeenCalledWith(profiles[1]);
+  });
+
   it('disables play before the first game status and while any game runs', () => {
     const profiles = [profile('a'), profile('b')];
     const waiting = show({ profiles, gameStatus: null });
