@@ -226,6 +226,12 @@ describe('dialogs', () => {
     act(() => ($('.modal-backdrop') as HTMLElement).click());
     expect(button('Zamknij').disabled).toBe(true);
     expect($('.modal')).not.toBeNull();
+
+    // The form closes itself after saving; the next dialog can be dismissed again.
+    act(() => latest!.dialogs.closeDialog());
+    act(() => latest!.dialogs.openNew());
+    key({ key: 'Escape' });
+    expect($('.modal')).toBeNull();
   });
 
   it('cancelling or clicking beside the delete dialog deletes nothing', async () => {

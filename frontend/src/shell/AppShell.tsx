@@ -284,34 +284,34 @@ export function AppShell({ startPage, modules = pageModules }: AppShellProps) {
     setVersionDetails(null);
   }, []);
 
-  const closeDialog = useCallback(() => setModal(null), []);
   const setFormSaving = useCallback((saving: boolean) => {
     formSavingRef.current = saving;
     setFormSavingState(saving);
   }, []);
+  // A saving flag belongs to the dialog that set it: a dialog that closes or gives way
+  // to another never leaves the next one undismissable.
+  const showDialog = useCallback(
+    (kind: ModalKind | null, profile?: StoredProfile | null) => {
+      setFormSaving(false);
+      if (profile !== undefined) setDialogProfile(profile);
+      setModal(kind);
+    },
+    [setFormSaving],
+  );
+  const closeDialog = useCallback(() => showDialog(null), [showDialog]);
   const dialogs: DialogActions = useMemo(
     () => ({
-      openNew: () => {
-        setDialogProfile(null);
-        setModal('new');
-      },
-      openEdit: (profile) => {
-        setDialogProfile(profile);
-        setModal('edit');
-      },
-      openDelete: (profile) => {
-        setDialogProfile(profile);
-        setModal('delete');
-      },
+      openNew: () => showDialog('new', null),
+      openEdit: (profile) => showDialog('edit', profile),
+      openDelete: (profile) => showDialog('delete', profile),
       openReadiness: (profile) => {
         if (profile) rememberLastInstance(profile.id);
-        setDialogProfile(profile);
-        setModal('info');
+        showDialog('info', profile);
       },
       closeDialog,
       setFormSaving,
     }),
-    [closeDialog, setFormSaving],
+    [closeDialog, setFormSaving, showDialog],
   );
 
   const onPackInstalled = useCallback(
