@@ -7,6 +7,7 @@ import { ColorStudio } from '../shared/ColorStudio';
 import { Icon } from '../shared/Icon';
 import { profilesToShow, updatePreferences, type Panorama, type Preferences, type ProfileStore } from '../shared/store';
 import { changeLanguage, storedLanguage, translate } from '../shared/translate';
+import { settingsPages } from '../shell/pages';
 import { DataMigrationPanel } from './DataMigrationPanel';
 import { downloadDiagnosticsReport } from './diagnostics';
 import { exportProfiles } from './profilesExport';
@@ -15,10 +16,6 @@ import { exportProfiles } from './profilesExport';
 // of their own subsystems; the shell frames them.
 export const settingsPageIds = ['settings', 'advanced', 'appearance', 'tools'] as const;
 export type SettingsPageId = (typeof settingsPageIds)[number];
-
-export function isSettingsPageId(page: string): page is SettingsPageId {
-  return settingsPageIds.some((id) => id === page);
-}
 
 /** A view of another subsystem that a settings page embeds. */
 export type NeighbourView = { kind: 'discord' } | { kind: 'crash-log' };
@@ -39,13 +36,8 @@ export interface SettingsPageProps {
   reload?: () => void;
 }
 
-/** The group's sub-pages as the advanced page links them, in table order. */
-const advancedLinks: readonly { page: string; label: string }[] = [
-  { page: 'java', label: 'Java' },
-  { page: 'tools', label: translate('Diagnostyka') },
-  { page: 'security', label: translate('Bezpieczeństwo') },
-  { page: 'updates', label: translate('Aktualizacje') },
-];
+/** The group's sub-pages that the advanced page links, in the sub-navigation's order. */
+const advancedLinks = settingsPages.filter((entry) => entry.page !== 'advanced' && entry.page !== 'appearance');
 
 const panoramaOptions: readonly { value: Panorama; label: string }[] = [
   { value: 'animated', label: translate('Filmowa panorama (ruch)') },
