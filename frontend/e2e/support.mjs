@@ -89,11 +89,12 @@ export async function startHarness({ settings } = {}) {
 
 /**
  * Launches headless Chromium. Playwright gives every launch a fresh temporary
- * --user-data-dir. `resolverRules` maps fake service hosts to loopback (Chromium's
- * --host-resolver-rules, e.g. "MAP *.test 127.0.0.1:8443"); `trustedSpki` lists
- * base64 SHA-256 hashes of test certificates' public keys that Chromium then accepts.
+ * --user-data-dir. No name resolves outside loopback: `resolverRules` (a list of
+ * Chromium host-resolver rules, e.g. "MAP piston-meta.mojang.com 127.0.0.1:8443") come
+ * first and every other name is not found. `trustedSpki` lists base64 SHA-256 hashes of
+ * test certificates' public keys that Chromium then accepts.
  */
-export async function launchBrowser({ resolverRules, trustedSpki } = {}) {
+export async function launchBrowser({ resolverRules = [], trustedSpki } = {}) {
   const asRoot = process.getuid?.() === 0;
   const args = [
     '--disable-gpu',
@@ -103,7 +104,8 @@ export async function launchBrowser({ resolverRules, trustedSpki } = {}) {
     '--disable-component-update',
     '--disable-sync',
   ];
-  if (resolverRules) args.push(`--host-resolver-rules=${resolverRules}`);
+  const rules = [...resolverRules, 'MAP * ~NOTFOUND', 'EXCLUDE 127.0.0.1', 'EXCLUDE localhost'];
+  args.push(`--host-resolver-rules=${rules.join(', ')}`);
   if (trustedSpki?.length) args.push(`--ignore-certificate-errors-spki-list=${trustedSpki.join(',')}`);
   return chromium.launch({
     executablePath: chromiumPath(),
