@@ -213,7 +213,13 @@ describe('layout', () => {
     [850, 600],
   ]) {
     test(`holds at ${width}×${height}`, async () => {
-      const { page, close } = await openPage(browser, harness, { width, height });
+      const instances = [
+        { id: 'l1', name: 'Survival z przyjaciółmi', version: '1.21.4', loader: 'Fabric', ram: 6, favorite: true, lastPlayed: 1735689600000 },
+        { id: 'l2', name: 'Kreatywny', version: '1.20.1', loader: 'Vanilla', ram: 4, icon: 'image' },
+        { id: 'l3', name: 'Paczka z bardzo długą nazwą, która musi się zmieścić w wierszu', version: '1.21.1', loader: 'Quilt', ram: 8, icon: 'cpu' },
+      ];
+      const store = { instances, preferences: { accent: '#ff8a24', ram: 4, compact: false, motion: true, panorama: 'animated' } };
+      const { page, close } = await openPage(browser, harness, { width, height, storage: { 'nolt.ui.v1': JSON.stringify(store) } });
       try {
         for (const [name, label] of pages) {
           if (label) await button(page, label).first().click();

@@ -7,6 +7,12 @@
 //   NOLT_E2E_ARTIFACTS  folder for screenshots (default: a temporary folder)
 //   NOLT_PAGE_DIR       page files to serve instead of the page table built into the core
 //   NOLT_CHROMIUM       browser program (default: `chromium` found on PATH)
+//
+// A test file is e2e/<area>.e2e.mjs using node:test: start one harness and one browser
+// in `before`, open a fresh context per test with `openPage` (language, local storage,
+// stand-in answers for commands the core cannot give yet), drive it with Playwright's
+// locators and `screenshot` what a reader should look at. `run.mjs` runs every such
+// file; `NOLT_HARNESS=... npm run e2e -- <part of a file name>` runs some by hand.
 
 import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
