@@ -2,6 +2,7 @@
 // checks a chosen file, asks the user, saves a copy of the current data, merges the file
 // into storage (undone on a failed write) and reloads the page.
 
+import { holdStoreSaves } from '../shared/store';
 import { translate } from '../shared/translate';
 import { downloadTextFile } from './download';
 import {
@@ -58,7 +59,13 @@ export async function importMigration(
     if (!environment.confirm(question)) return 'declined';
     const storage = environment.storage();
     environment.download(buildMigrationFile(storage), beforeMigrationFileName);
-    applyMigration(storage, incoming);
+    holdStoreSaves(true);
+    try {
+      applyMigration(storage, incoming);
+    } catch (failure) {
+      holdStoreSaves(false);
+      throw failure;
+    }
   } catch {
     return 'failed';
   }

@@ -122,6 +122,19 @@ export function isReadableStoreText(text: string | null): boolean {
   }
 }
 
+// While an import rewrites the stored data and the page reloads, the page's own copy of the
+// store must not be saved over what was just imported.
+let storeSavesHeld = false;
+
+/** Holds (or lets go of) the page's own store saves; held until the page reloads. */
+export function holdStoreSaves(held: boolean): void {
+  storeSavesHeld = held;
+}
+
+export function storeSavesAreHeld(): boolean {
+  return storeSavesHeld;
+}
+
 /**
  * Writes the whole record as compact JSON. Throws, writing nothing, when the stored text
  * cannot be read; a failing storage write throws too. The text is re-read right before

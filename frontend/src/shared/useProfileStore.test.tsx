@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { defaultPreferences, profileStoreKey, toggleFavourite, updatePreferences } from './store';
+import { defaultPreferences, holdStoreSaves, profileStoreKey, toggleFavourite, updatePreferences } from './store';
 import { useProfileStore, type ProfileStoreState } from './useProfileStore';
 import { mount } from '../testing/render';
 import { act } from 'react';
@@ -23,6 +23,20 @@ describe('page store in the root component', () => {
     expect(view.container.textContent).toBe('saved');
     expect(JSON.parse(localStorage.getItem(profileStoreKey)!)).toEqual({ instances: [], preferences: defaultPreferences });
     view.unmount();
+  });
+
+  it('does not save over data imported while the page waits to reload', () => {
+    const view = mount(<Probe storage={localOnly} />);
+    const imported = JSON.stringify({ instances: [], preferences: { ...defaultPreferences, accent: '#abcdef' } });
+    holdStoreSaves(true);
+    localStorage.setItem(profileStoreKey, imported);
+    try {
+      act(() => state.setStore((current) => updatePreferences(current, { accent: '#123456' })));
+      expect(localStorage.getItem(profileStoreKey)).toBe(imported);
+    } finally {
+      holdStoreSaves(false);
+      view.unmount();
+    }
   });
 
   it('saves after every change', () => {

@@ -3,7 +3,7 @@
 // as its storage warning. A refused save never touches the stored text.
 
 import { useEffect, useState } from 'react';
-import { loadProfileStore, saveProfileStore, type ProfileStore } from './store';
+import { loadProfileStore, saveProfileStore, storeSavesAreHeld, type ProfileStore } from './store';
 
 function pageLocalStorage(): Storage {
   return window.localStorage;
@@ -22,6 +22,7 @@ export function useProfileStore(storage: () => Storage = pageLocalStorage): Prof
   const [storageFailed, setStorageFailed] = useState(false);
 
   useEffect(() => {
+    if (storeSavesAreHeld()) return;
     try {
       saveProfileStore(storage(), store);
       setStorageFailed(false);
