@@ -4,7 +4,7 @@
 #include "core/json.hpp"
 #include "core/settings.hpp"
 #include "downloader/flags.hpp"
-#include "downloader/sha1.hpp"
+#include "core/digest.hpp"
 
 #include <array>
 
@@ -77,18 +77,12 @@ Result<std::string> fetch_verified_metadata(const http::Client& client, const st
 
 Result<nlohmann::json> parse_json_value(std::string_view bytes) { return json::parse(bytes); }
 
-bool is_sha1_text(std::string_view text) {
-    if (text.size() != 40) return false;
-    for (char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}
-
 Result<std::string> read_sha1_field(const nlohmann::json& value, std::string_view key) {
     const nlohmann::json* member = json::find_member(value, key);
     if (!member) return fail(missing_field(key));
-    if (!member->is_string() || !is_sha1_text(member->get_ref<const std::string&>())) return fail(kBadSha1);
+    if (!member->is_string() || !is_lower_hex(member->get_ref<const std::string&>(), kSha1HexDigits)) {
+        return fail(kBadSha1);
+    }
     return member->get<std::string>();
 }
 

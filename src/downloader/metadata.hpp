@@ -35,7 +35,6 @@ Result<std::string> fetch_verified_metadata(const http::Client& client, const st
 Result<nlohmann::json> parse_json_value(std::string_view bytes);
 
 // Typed fields of Mojang's documents.
-bool is_sha1_text(std::string_view text);
 Result<std::string> read_sha1_field(const nlohmann::json& value, std::string_view key);
 Result<std::string> read_text_field(const nlohmann::json& value, std::string_view key);
 Result<std::uint64_t> read_size_field(const nlohmann::json& value);

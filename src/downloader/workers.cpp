@@ -7,7 +7,7 @@
 #include "downloader/flags.hpp"
 #include "downloader/install_status.hpp"
 #include "downloader/metadata.hpp"
-#include "downloader/sha1.hpp"
+#include "core/digest.hpp"
 #include "platform/file_system.hpp"
 
 #include <array>
@@ -59,7 +59,7 @@ void count_done(const DownloadTask& task, std::uint64_t downloaded) {
 Result<void> receive_body(http::Response& response, const platform::Fd& file, const DownloadTask& task) {
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
     if (cancel.load()) return fail(kDownloadCancelledMessage);
-    Sha1 digest;
+    Digest digest(DigestKind::sha1);
     std::array<char, kChunkBytes> chunk{};
     std::uint64_t received = 0;
     for (;;) {

@@ -6,7 +6,7 @@
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
 #include "java_runtime/java_folders.hpp"
-#include "java_runtime/sha256_stream.hpp"
+#include "core/digest.hpp"
 #include "java_runtime/temurin_release.hpp"
 #include "java_runtime/text_utf8.hpp"
 #include "platform/file_system.hpp"
@@ -90,8 +90,8 @@ Result<Receipt> decode_receipt(const nlohmann::json& doc) {
 }
 
 bool is_good_file_entry(const InstalledFile& f) {
-    return f.path.size() <= kMaxRelativePathBytes && !any_bad_segment(f.path) && is_lower_sha256_hex(f.sha256) &&
-           f.size <= kMaxRuntimeFileBytes;
+    return f.path.size() <= kMaxRelativePathBytes && !any_bad_segment(f.path) &&
+           is_lower_hex(f.sha256, kSha256HexDigits) && f.size <= kMaxRuntimeFileBytes;
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ Result<void> check_java_receipt(const Receipt& r) {
     const std::optional<int> major = parse_temurin_release_name(r.release);
     if (!major) return fail(kBadRelease);
     const bool header_ok = is_valid_java_version_text(r.version, *major) && is_safe_path_segment(r.folder) &&
-                           r.folder.starts_with(r.release + "-") && is_lower_sha256_hex(r.archive_sha256) &&
+                           r.folder.starts_with(r.release + "-") && is_lower_hex(r.archive_sha256, kSha256HexDigits) &&
                            !r.files.empty() && r.files.size() <= kMaxRuntimeFiles;
     if (!header_ok) return fail(kBadReceipt);
 

@@ -6,7 +6,7 @@
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/java_version_test.hpp"
-#include "java_runtime/sha256_stream.hpp"
+#include "core/digest.hpp"
 #include "java_runtime/temurin_release.hpp"
 #include "java_runtime/text_utf8.hpp"
 #include "platform/file_system.hpp"
@@ -66,7 +66,7 @@ Result<void> check_listed_file(const fs::path& runtime_folder, const InstalledFi
     auto size = platform::file_size(*file);
     if (!size) return fail(size.error().text());
     if (*size != listed.size) return fail(fill_template(kMissingOrWrongSize, {listed.path}));
-    Sha256Stream digest;
+    Digest digest(DigestKind::sha256);
     for (;;) {
         if (cancelled()) return fail(kJavaCancelled);
         auto n = platform::read_some(*file, piece);

@@ -7,7 +7,7 @@
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/receipt.hpp"
 #include "java_runtime/runtime_check.hpp"
-#include "java_runtime/sha256_stream.hpp"
+#include "core/digest.hpp"
 #include "java_runtime/temurin_install.hpp"
 #include "java_runtime/text_utf8.hpp"
 #include "platform/file_system.hpp"
@@ -97,7 +97,7 @@ Result<InstalledFile> unpack_file(EntryFacts& entry, const fs::path& extraction_
     const bool executable = entry.unix_mode && (*entry.unix_mode & 0111) != 0;
     if (::fchmod(file->get(), executable ? 0755 : 0644) != 0) return fail(std::error_code(errno, std::generic_category()).message());
 
-    Sha256Stream digest;
+    Digest digest(DigestKind::sha256);
     std::uint64_t written = 0;
     for (;;) {
         NOLT_TRY_VOID(check_java_cancelled());

@@ -9,7 +9,7 @@
 #include "java_runtime/receipt.hpp"
 #include "java_runtime/runtime_check.hpp"
 #include "java_runtime/runtime_extract.hpp"
-#include "java_runtime/sha256_stream.hpp"
+#include "core/digest.hpp"
 #include "java_runtime/temurin_release.hpp"
 #include "java_runtime/text_utf8.hpp"
 #include "platform/file_system.hpp"
@@ -143,7 +143,7 @@ Result<void> download_package(const http::Client& client, const TemurinPackage& 
     auto file = platform::create_new_file(target);
     if (!file) return fail(file.error().text());
 
-    Sha256Stream digest;
+    Digest digest(DigestKind::sha256);
     std::uint64_t count = 0;
     for (;;) {
         NOLT_TRY_VOID(check_java_cancelled());
@@ -170,7 +170,7 @@ Result<platform::Fd> recheck_stored_package(const TemurinPackage& package, const
     auto file = platform::open_regular_file(nullptr, path);
     if (!file) return fail(file.error().text());
     NOLT_TRY_VOID(check_java_cancelled());
-    Sha256Stream digest;
+    Digest digest(DigestKind::sha256);
     std::uint64_t count = 0;
     for (;;) {
         auto n = platform::read_some(*file, buffer);

@@ -2,7 +2,7 @@
 
 #include "core/json.hpp"
 #include "core/safe_name.hpp"
-#include "java_runtime/sha256_stream.hpp"
+#include "core/digest.hpp"
 #include "java_runtime/text_utf8.hpp"
 
 #include <array>
@@ -180,7 +180,7 @@ Result<TemurinPackage> select_temurin_asset(const nlohmann::json& answer, int ma
     auto bytes = json::as_unsigned(size);
     if (!bytes || *bytes < 1 || *bytes > kMaxTemurinPackageBytes) return fail(kBadSize);
     out.size = *bytes;
-    if (!is_lower_sha256_hex(out.checksum)) return fail(kBadChecksum);
+    if (!is_lower_hex(out.checksum, kSha256HexDigits)) return fail(kBadChecksum);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "loader/install.hpp"
 
 #include "core/atomic_write.hpp"
+#include "core/digest.hpp"
 #include "core/json.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_path.hpp"

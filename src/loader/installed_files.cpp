@@ -1,12 +1,12 @@
 #include "loader/installed_files.hpp"
 
 #include "core/bounded_read.hpp"
+#include "core/digest.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
 #include "loader/messages.hpp"
 #include "loader/profile_rules.hpp"
-#include "loader/sha256.hpp"
 #include "platform/file_system.hpp"
 
 namespace nolt::loader {

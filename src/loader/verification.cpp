@@ -1,5 +1,6 @@
 #include "loader/verification.hpp"
 
+#include "core/digest.hpp"
 #include "core/game_version.hpp"
 #include "core/json.hpp"
 #include "loader/installed_files.hpp"

@@ -1,12 +1,12 @@
 #include "core/file_verify.hpp"
 
+#include "core/digest.hpp"
 #include "core/plain_files.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <openssl/sha.h>
 #include <optional>
 #include <thread>
 
@@ -15,18 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempFolder;
-
-std::string sha1_hex(std::string_view bytes) {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : digest) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 15];
-    }
-    return out;
-}
 
 DownloadTask task_for(std::string_view content) {
     DownloadTask task;

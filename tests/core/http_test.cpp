@@ -1,11 +1,12 @@
 #include "core/http.hpp"
+
+#include "core/digest.hpp"
 #include "fakeworld/fake_world.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,50 +18,20 @@ namespace {
 using fakeworld::Fault;
 using fakeworld::FakeWorld;
 
-std::string sha1_hex(std::string_view data) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(data.data(), data.size(), md, &n, EVP_sha1(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < n; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
-}
-
 // Streams a body through the pull reader, hashing as it goes.
 Result<std::string> sha1_of_body(Response& response, std::uint64_t cap) {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(ctx, EVP_sha1(), nullptr);
+    Digest digest(DigestKind::sha1);
     std::array<char, 64 * 1024> piece{};
     std::uint64_t total = 0;
     for (;;) {
         auto n = response.read(piece);
-        if (!n) {
-            EVP_MD_CTX_free(ctx);
-            return fail(n.error());
-        }
+        if (!n) return fail(n.error());
         if (*n == 0) break;
         total += *n;
-        if (total > cap) {
-            EVP_MD_CTX_free(ctx);
-            return fail("too large");
-        }
-        EVP_DigestUpdate(ctx, piece.data(), *n);
+        if (total > cap) return fail("too large");
+        digest.update({piece.data(), *n});
     }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, md, &len);
-    EVP_MD_CTX_free(ctx);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[md[i] >> 4];
-        out += hex[md[i] & 15];
-    }
-    return out;
+    return digest.finish_hex();
 }
 
 std::string pattern_bytes(std::size_t n) {

@@ -1,11 +1,12 @@
 #include "fakeworld/adoptium_world.hpp"
 
+#include "core/digest.hpp"
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <httplib.h>
-#include <openssl/evp.h>
 #include <stdexcept>
 #include <zip.h>
 
@@ -131,19 +132,6 @@ Version runtime_version(const TemurinRelease& r) {
 
 }  // namespace
 
-std::string sha256_hex_of(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md.data(), &n, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < n; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 15];
-    }
-    return out;
-}
-
 std::string make_zip(const std::vector<ZipEntry>& entries) {
     zip_error_t error;
     zip_error_init(&error);
@@ -263,7 +251,7 @@ std::string AdoptiumWorld::api_path(int major) const {
 
 std::string AdoptiumWorld::asset_path(int major) const {
     return "/github-production-release-asset-2e65be/" + std::to_string(major) + "/" +
-           sha256_hex_of(archives_.at(major)).substr(0, 16);
+           sha256_hex(archives_.at(major)).substr(0, 16);
 }
 
 std::string AdoptiumWorld::link_request_path(int major) const {
@@ -294,7 +282,7 @@ void AdoptiumWorld::serve() {
               {"jvm_impl", "hotspot"},
               {"os", "windows"},
               {"package",
-               {{"checksum", sha256_hex_of(bytes)},
+               {{"checksum", sha256_hex(bytes)},
                 {"checksum_link", link + ".sha256.txt"},
                 {"download_count", 1234},
                 {"link", link},

@@ -127,9 +127,6 @@ private:
     std::map<int, std::string> answer_overrides_;
 };
 
-// The SHA-256 of `bytes` as 64 lower-case hex digits.
-std::string sha256_hex_of(std::string_view bytes);
-
 // The folder of real Adoptium answers, or empty when the fixtures are absent.
 // With NOLT_REAL_FIXTURES set in the environment a missing folder is a
 // failure of the calling test, not a reason to skip.

@@ -1,5 +1,6 @@
 #include "fakeworld/loader_services.hpp"
 
+#include "core/digest.hpp"
 #include "core/settings.hpp"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 #include <thread>
 
 namespace nolt::fakeworld {
@@ -75,19 +75,6 @@ void LoaderServices::put(const std::string& host, const std::string& path, std::
             res.set_content(*entry.body, entry.content_type);
         }
     });
-}
-
-std::string LoaderServices::sha256_hex(std::string_view bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < n; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 15];
-    }
-    return out;
 }
 
 std::string LoaderServices::fabric_maven() { return std::string(kHttps) + settings().fabric_maven_host + "/"; }

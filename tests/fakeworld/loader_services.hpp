@@ -74,8 +74,6 @@ public:
     // Serves the list and the release in one step.
     std::string serve_typical(LoaderService service, const std::string& game, const std::string& loader);
 
-    static std::string sha256_hex(std::string_view bytes);
-
 private:
     struct Served;
     // Serves `body` at host and path, replacing what an earlier call served

@@ -1,12 +1,13 @@
 #include "fakeworld/mojang_world.hpp"
 
+#include "core/digest.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <httplib.h>
-#include <openssl/evp.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -44,19 +45,6 @@ nlohmann::json download_entry(const MojangFile& f) {
 
 }  // namespace
 
-std::string sha1_hex_of(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
-    unsigned int n = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md.data(), &n, EVP_sha1(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < n; ++i) {
-        out += kHex[md[i] >> 4];
-        out += kHex[md[i] & 15];
-    }
-    return out;
-}
-
 MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     const Settings hosts = settings();
     meta_host_ = hosts.mojang_meta_host;
@@ -66,13 +54,13 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     auto make_file = [&](std::string path, std::string host, std::string url_path, std::string bytes) {
         MojangFile f{std::move(path), std::move(host), std::move(url_path),
                      std::make_shared<const std::string>(std::move(bytes)), ""};
-        f.sha1 = sha1_hex_of(*f.bytes);
+        f.sha1 = sha1_hex(*f.bytes);
         return f;
     };
 
     // Client jar.
     std::string jar = make_bytes(spec_.client_jar_bytes, ++seed);
-    const std::string jar_sha1 = sha1_hex_of(jar);
+    const std::string jar_sha1 = sha1_hex(jar);
     MojangFile client = make_file("versions/" + v + "/" + v + ".jar", hosts.mojang_data_host,
                                   "/v1/objects/" + jar_sha1 + "/client.jar", std::move(jar));
     files_.push_back(client);
@@ -105,7 +93,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
         const std::string path = "org/example/" + name + "/1.0/" + name + "-1.0-natives-linux.jar";
         const std::string bytes = make_bytes(64, ++seed);
         nlohmann::json artifact = {{"path", path},
-                                   {"sha1", sha1_hex_of(bytes)},
+                                   {"sha1", sha1_hex(bytes)},
                                    {"size", bytes.size()},
                                    {"url", "https://" + hosts.mojang_libraries_host + "/" + path}};
         libraries.push_back({{"name", "org.example:" + name + ":1.0:natives-linux"},
@@ -118,7 +106,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     if (spec_.logging) {
         const std::string id = "client-1.21.2.xml";
         std::string xml = "<Configuration status=\"WARN\"><!-- " + std::to_string(spec_.seed) + " --></Configuration>\n";
-        const std::string sha1 = sha1_hex_of(xml);
+        const std::string sha1 = sha1_hex(xml);
         MojangFile f = make_file("assets/log_configs/" + id, hosts.mojang_data_host, "/v1/objects/" + sha1 + "/" + id,
                                  std::move(xml));
         nlohmann::json file = download_entry(f);
@@ -135,7 +123,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     for (std::size_t i = 0; i < spec_.assets; ++i) {
         const std::size_t size = spec_.asset_min_bytes + (span ? rng() % (span + 1) : 0);
         std::string bytes = make_bytes(size, ++seed);
-        const std::string hash = sha1_hex_of(bytes);
+        const std::string hash = sha1_hex(bytes);
         objects["minecraft/sounds/fake/" + std::to_string(i) + ".ogg"] = {{"hash", hash}, {"size", size}};
         files_.push_back(make_file("assets/objects/" + hash.substr(0, 2) + "/" + hash, hosts.mojang_resources_host,
                                    "/" + hash.substr(0, 2) + "/" + hash, std::move(bytes)));
@@ -165,7 +153,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
 
 void MojangWorld::seal(SealOptions options) {
     index_bytes_ = index.dump();
-    const std::string index_sha1 = sha1_hex_of(index_bytes_);
+    const std::string index_sha1 = sha1_hex(index_bytes_);
     index_path_ = "/v1/packages/" + index_sha1 + "/" + spec_.asset_index_id + ".json";
     if (options.link_index) {
         document["assetIndex"] = {{"id", spec_.asset_index_id},
@@ -175,7 +163,7 @@ void MojangWorld::seal(SealOptions options) {
                                   {"url", "https://" + meta_host_ + index_path_}};
     }
     document_bytes_ = document.dump(2);
-    const std::string doc_sha1 = sha1_hex_of(document_bytes_);
+    const std::string doc_sha1 = sha1_hex(document_bytes_);
     document_path_ = "/v1/packages/" + doc_sha1 + "/" + spec_.version + ".json";
     if (options.link_document) {
         for (auto& entry : manifest["versions"]) {
@@ -220,7 +208,7 @@ void serve_mojang_documents(FakeWorld& world, const std::filesystem::path& folde
                 "application/json");
     auto serve_package = [&](const std::filesystem::path& file, const std::string& id) {
         std::string bytes = read_file(file);
-        const std::string path = "/v1/packages/" + sha1_hex_of(bytes) + "/" + id + ".json";
+        const std::string path = "/v1/packages/" + sha1_hex(bytes) + "/" + id + ".json";
         world.serve(meta, path, std::move(bytes), "application/json");
     };
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

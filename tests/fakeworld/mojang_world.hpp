@@ -99,6 +99,4 @@ void serve_mojang_documents(FakeWorld& world, const std::filesystem::path& folde
 // failure of the calling test, not a reason to skip.
 std::filesystem::path real_mojang_fixtures();
 
-std::string sha1_hex_of(std::string_view bytes);
-
 }  // namespace nolt::fakeworld

@@ -1,3 +1,4 @@
+#include "core/digest.hpp"
 #include "core/settings.hpp"
 #include "java_runtime/java_operation.hpp"
 #include "java_runtime/temurin_install.hpp"
@@ -74,7 +75,7 @@ TEST_F(TemurinInstall, InstallsTheRuntimeOfEachMajor) {
         const JavaStatus s = run_job(dir(major), true);
         ASSERT_EQ(s.state, "ready") << major << ": " << s.message;
         EXPECT_EQ(s.version, release.openjdk_version);
-        EXPECT_EQ(s.archive_sha256, fakeworld::sha256_hex_of(java.adoptium.archive(major)));
+        EXPECT_EQ(s.archive_sha256, sha256_hex(java.adoptium.archive(major)));
         EXPECT_EQ(s.bytes_total, java.adoptium.archive(major).size());
         EXPECT_EQ(s.bytes_done, s.bytes_total);
         EXPECT_EQ(s.files_done, s.files_total);

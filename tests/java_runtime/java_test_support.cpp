@@ -4,7 +4,7 @@
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_operation.hpp"
 #include "java_runtime/java_version_test.hpp"
-#include "java_runtime/sha256_stream.hpp"
+#include "core/digest.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -52,9 +52,7 @@ Receipt lay_out_runtime(const fakeworld::TemurinRelease& release, const std::fil
         }
         write_text(runtime / relative, e.data);
         if (e.unix_mode && (*e.unix_mode & 0111)) ::chmod((runtime / relative).c_str(), 0755);
-        Sha256Stream digest;
-        digest.update(e.data);
-        receipt.files.push_back({relative, digest.finish_hex(), e.data.size()});
+        receipt.files.push_back({relative, sha256_hex(e.data), e.data.size()});
     }
     return receipt;
 }

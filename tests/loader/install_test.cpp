@@ -1,3 +1,4 @@
+#include "core/digest.hpp"
 #include "installed_tree.hpp"
 #include "loader/install.hpp"
 #include "loader/loader_status.hpp"
@@ -314,7 +315,7 @@ TEST_F(LoaderInstall, CancelDuringAJarDownload) {
 TEST_F(LoaderInstall, SumOfLibrarySizesIsCapped) {
     // Four 64 MiB jars already on disk (sparse files) add up to exactly 256 MiB.
     const std::string zeros(67108864, '\0');
-    const std::string zeros_sha = LoaderServices::sha256_hex(zeros);
+    const std::string zeros_sha = sha256_hex(zeros);
     FakeLoaderRelease release{LoaderService::fabric, kGame, kLoader, {}};
     for (const char* name : {"a.big:one:1", "a.big:two:1", "net.fabricmc:intermediary:1.21.1", "net.fabricmc:fabric-loader:0.16.9"}) {
         release.jars.push_back(FakeJar{name, LoaderServices::fabric_maven(), "x"});

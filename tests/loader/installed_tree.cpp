@@ -1,5 +1,6 @@
 #include "installed_tree.hpp"
 
+#include "core/digest.hpp"
 #include "loader/verification.hpp"
 
 #include <fstream>
@@ -35,10 +36,10 @@ std::string jar_rel(const fakeworld::FakeLoaderRelease& release, std::size_t ind
 }
 
 Receipt receipt_of(const fakeworld::FakeLoaderRelease& release) {
-    Receipt receipt{release.game, release.loader, LoaderServices::sha256_hex(LoaderServices::profile_of(release)), {}};
+    Receipt receipt{release.game, release.loader, sha256_hex(LoaderServices::profile_of(release)), {}};
     for (const auto& jar : release.jars) {
         receipt.artifacts.push_back(
-            {LoaderServices::maven_path(jar.coordinate), LoaderServices::sha256_hex(jar.bytes), jar.bytes.size()});
+            {LoaderServices::maven_path(jar.coordinate), sha256_hex(jar.bytes), jar.bytes.size()});
     }
     return receipt;
 }

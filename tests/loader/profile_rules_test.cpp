@@ -1,3 +1,4 @@
+#include "core/digest.hpp"
 #include "core/json.hpp"
 #include "fabric/fabric.hpp"
 #include "loader/profile_rules.hpp"

@@ -1,3 +1,4 @@
+#include "core/digest.hpp"
 #include "fabric/fabric.hpp"
 #include "installed_tree.hpp"
 #include "loader/verification.hpp"
@@ -183,7 +184,7 @@ TEST(StoredFiles, PathRulesAndCaps) {
     EXPECT_EQ(quilt::read_quilt_file(scratch.path() / "quilt/b.txt", 4).error(), "Brakuje pliku Quilt.");
 
     // Only a lower-case expected digest can match.
-    const std::string digest = LoaderServices::sha256_hex("12345");
+    const std::string digest = sha256_hex("12345");
     std::string upper = digest;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_EQ(*quilt::verify_quilt_file(scratch.path(), "quilt/a.txt", digest, 5), 5u);

@@ -1,5 +1,6 @@
 #include "app/csp.hpp"
 #include "app/page_files.hpp"
+#include "core/digest.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -135,11 +136,11 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 std::string sha256_base64(const std::string& bytes) {
-    unsigned char digest[32];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    Digest digest(DigestKind::sha256);
+    digest.update(bytes);
+    const std::string value = digest.finish();
     unsigned char text[64] = {};
-    EVP_EncodeBlock(text, digest, 32);
+    EVP_EncodeBlock(text, reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
     return reinterpret_cast<const char*>(text);
 }
 

@@ -1,6 +1,7 @@
 // The managed Java runtime end to end: the real core in nolt-harness, the
 // page's commands on its standard input, Adoptium, GitHub and the release
 // assets played by the fake world.
+#include "core/digest.hpp"
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/adoptium_world.hpp"
 
@@ -127,7 +128,7 @@ TEST_F(JavaEndToEnd, InstallsJava21IntoAnEmptyDataFolder) {
     ASSERT_EQ(s["state"], "ready") << s.dump();
     EXPECT_EQ(s["message"], "Java jest zainstalowana, pliki sprawdzone, a test java -version zakończył się poprawnie.");
     EXPECT_EQ(s["version"], "21.0.3+9-LTS");
-    EXPECT_EQ(s["archiveSha256"], fakeworld::sha256_hex_of(adoptium_.archive(21)));
+    EXPECT_EQ(s["archiveSha256"], sha256_hex(adoptium_.archive(21)));
     EXPECT_EQ(s["bytesTotal"], adoptium_.archive(21).size());
     EXPECT_EQ(s["bytesDone"], s["bytesTotal"]);
     EXPECT_EQ(s["filesDone"], s["filesTotal"]);
