@@ -173,7 +173,7 @@ export function FabricInstallerPanel({ game, queue }: FabricInstallerPanelProps)
         <div className="install-progress">
           <div className="panel-head">
             <div>
-              <strong>Fabric {own.loader || '…'}</strong>
+              <strong>Fabric {own.loader || '…'}</strong>{' '}
               <small>{progressTitle(own.state)}</small>
             </div>
             <strong>{fabricPercentText(own)}</strong>

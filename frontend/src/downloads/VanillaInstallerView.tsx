@@ -153,7 +153,7 @@ export function VanillaInstallerView({ catalog, version, setVersion, queue }: Va
         <div className="install-progress">
           <div className="panel-head">
             <div>
-              <strong>{status.version}</strong>
+              <strong>{status.version}</strong>{' '}
               <small>{stateLabel(status.state)}</small>
             </div>
             <strong>{percent === null ? '…' : `${percent}%`}</strong>
