@@ -174,7 +174,8 @@ FsResult<void> write_all(const Fd& file, std::span<const char> bytes) {
 }
 
 FsResult<void> flush_to_disk(const Fd& file) {
-    if (::fsync(file.get()) != 0) return std::unexpected(last_error());
+    // The data and the size that reaches it; timestamps need not wait for the disk.
+    if (::fdatasync(file.get()) != 0) return std::unexpected(last_error());
     return {};
 }
 
