@@ -37,69 +37,32 @@ struct TrackingIterator {
     bool operator==(const TrackingIterator& other) const { return at == other.at; }
 };
 
-// Line and column as the lexer counts them after `consumed` characters: a
-// column is the number of characters read on the current line.
-std::string place(std::string_view text, std::size_t consumed) {
-    const std::size_t seen = std::min(consumed, text.size());
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < seen; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
-    }
-    return " at line " + std::to_string(line) + " column " + std::to_string(consumed - line_start);
-}
-
-// The lexer's own description without its "[json.exception...] parse error
-// at line L, column C: " preamble, and without the echo of the bad token
-// ("; last read: '...'"), which may hold bytes that are not UTF-8.
-std::string lexer_description(const nlohmann::detail::exception& ex) {
-    std::string_view what = ex.what();
-    if (auto column = what.find("column "); column != std::string_view::npos) {
-        if (auto colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
-    } else if (auto bracket = what.find("] "); bracket != std::string_view::npos) {
-        what.remove_prefix(bracket + 2);
-    }
-    constexpr std::string_view kEcho = "; last read: '";
-    constexpr std::string_view kExpected = "'; expected ";
-    auto echo = what.find(kEcho);
-    if (echo == std::string_view::npos) return std::string(what);
-    std::string out(what.substr(0, echo));
-    if (auto expected = what.rfind(kExpected); expected != std::string_view::npos && expected >= echo + kEcho.size()) {
-        out += what.substr(expected + 1);
-    }
-    return out;
-}
-
-class DomBuilder {
+class DomBuilder final : public SaxHandler {
 public:
-    DomBuilder(std::string_view text, const char* const* furthest, ReadOptions options)
-        : text_(text), furthest_(furthest), options_(options) {}
+    DomBuilder(const ReadProgress& progress, ReadOptions options) : progress_(progress), options_(options) {}
 
-    bool null() { return add(Json(nullptr)); }
-    bool boolean(bool v) { return add(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
-    bool number_float(Json::number_float_t v, const std::string&) { return add(Json(v)); }
-    bool string(std::string& v) { return add(Json(std::move(v))); }
-    bool binary(Json::binary_t&) { return refuse("unexpected binary value"); }
+    bool null() override { return add(Json(nullptr)); }
+    bool boolean(bool v) override { return add(Json(v)); }
+    bool number_integer(Json::number_integer_t v) override { return add(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) override { return add(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) override { return add(Json(v)); }
+    bool string(std::string& v) override { return add(Json(std::move(v))); }
+    bool binary(Json::binary_t&) override { return refuse("unexpected binary value"); }
 
-    bool start_object(std::size_t) { return open(Json::object()); }
-    bool start_array(std::size_t) { return open(Json::array()); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
 
-    bool key(std::string& k) {
+    bool key(std::string& k) override {
         Json& object = *stack_.back();
         if (options_.refuse_duplicate_keys && object.contains(k)) return refuse("duplicate key \"" + k + "\"");
         pending_key_ = std::move(k);
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        error_ = lexer_description(ex) + place(text_, position);
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        error_ = lexer_description(ex) + place(progress_.text, position);
         return false;
     }
 
@@ -107,10 +70,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    std::size_t consumed() const { return static_cast<std::size_t>(*furthest_ - text_.data()); }
-
     bool refuse(const std::string& what) {
-        error_ = what + place(text_, consumed());
+        error_ = what + progress_.place();
         return false;
     }
 
@@ -145,8 +106,7 @@ private:
         return true;
     }
 
-    std::string_view text_;
-    const char* const* furthest_;
+    const ReadProgress& progress_;
     ReadOptions options_;
     Json root_;
     std::vector<Json*> stack_;
@@ -156,17 +116,58 @@ private:
 
 }  // namespace
 
-Result<nlohmann::json> parse(std::string_view text, ReadOptions options) {
-    const char* furthest = text.data();
-    TrackingIterator first{text.data(), &furthest};
-    TrackingIterator last{text.data() + text.size(), &furthest};
-    DomBuilder builder(text, &furthest, options);
-    bool ok = false;
-    try {
-        ok = Json::sax_parse(first, last, &builder, Json::input_format_t::json, true, false);
-    } catch (const std::exception& ex) {
-        return fail(std::string(ex.what()) + place(text, static_cast<std::size_t>(furthest - text.data())));
+std::string ReadProgress::place() const { return json::place(text, static_cast<std::size_t>(furthest - text.data())); }
+
+std::string place(std::string_view text, std::size_t consumed) {
+    const std::size_t seen = std::min(consumed, text.size());
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < seen; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
     }
+    return " at line " + std::to_string(line) + " column " + std::to_string(consumed - line_start);
+}
+
+// The preamble is "[json.exception...] parse error at line L, column C: ",
+// the echo "; last read: '...'".
+std::string lexer_description(const nlohmann::detail::exception& ex, bool keep_expectation) {
+    std::string_view what = ex.what();
+    if (auto column = what.find("column "); column != std::string_view::npos) {
+        if (auto colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
+    } else if (auto bracket = what.find("] "); bracket != std::string_view::npos) {
+        what.remove_prefix(bracket + 2);
+    }
+    constexpr std::string_view kEcho = "; last read: '";
+    constexpr std::string_view kExpected = "'; expected ";
+    auto echo = what.find(kEcho);
+    if (echo == std::string_view::npos) return std::string(what);
+    std::string out(what.substr(0, echo));
+    if (auto expected = what.rfind(kExpected);
+        keep_expectation && expected != std::string_view::npos && expected >= echo + kEcho.size()) {
+        out += what.substr(expected + 1);
+    }
+    return out;
+}
+
+Result<bool> sax_parse(ReadProgress& progress, SaxHandler& handler) {
+    const std::string_view text = progress.text;
+    progress.furthest = text.data();
+    TrackingIterator first{text.data(), &progress.furthest};
+    TrackingIterator last{text.data() + text.size(), &progress.furthest};
+    try {
+        return Json::sax_parse(first, last, &handler, Json::input_format_t::json, true, false);
+    } catch (const std::exception& ex) {
+        return fail(std::string(ex.what()) + progress.place());
+    }
+}
+
+Result<nlohmann::json> parse(std::string_view text, ReadOptions options) {
+    ReadProgress progress{text};
+    DomBuilder builder(progress, options);
+    NOLT_TRY(const bool ok, sax_parse(progress, builder));
     if (!ok) return fail(builder.error().empty() ? std::string("invalid JSON") : builder.error());
     return builder.take();
 }

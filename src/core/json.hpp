@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace nolt::json {
@@ -29,5 +30,31 @@ const nlohmann::json* find_member(const nlohmann::json& value, std::string_view 
 // A JSON integer (never a float such as 1.0) that fits the type, or nothing.
 std::optional<std::uint64_t> as_unsigned(const nlohmann::json& value);
 std::optional<std::int64_t> as_signed(const nlohmann::json& value);
+
+// For readers that decode straight from the parser's events (a SAX handler)
+// and place the faults they find themselves in the same wording.
+using SaxHandler = nlohmann::json_sax<nlohmann::json>;
+
+struct ReadProgress {
+    std::string_view text;
+    const char* furthest = text.data();  // one past the last character the lexer has read
+
+    // " at line L column C" where the lexer stands.
+    std::string place() const;
+};
+
+// " at line L column C" after `consumed` characters of `text`: the column is
+// the number of characters read on the current line.
+std::string place(std::string_view text, std::size_t consumed);
+
+// The lexer's own description of a fault, without the library's preamble and
+// without its echo of the bad token (which may hold bytes that are not UTF-8);
+// what the lexer expected instead, given after the echo, is kept on request.
+std::string lexer_description(const nlohmann::detail::exception& ex, bool keep_expectation = true);
+
+// Runs `handler` over the whole of `progress.text`, which must hold exactly one
+// value; false when the handler stopped. `progress.furthest` follows the lexer.
+// A failure the library throws comes back as its text, placed.
+Result<bool> sax_parse(ReadProgress& progress, SaxHandler& handler);
 
 }  // namespace nolt::json

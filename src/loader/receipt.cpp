@@ -1,7 +1,8 @@
 #include "loader/receipt.hpp"
 
+#include "core/json.hpp"
+
 #include <array>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -9,55 +10,6 @@ namespace nolt::loader {
 namespace {
 
 using Json = nlohmann::json;
-
-// A character iterator that publishes how far the lexer has read, so a fault
-// found while decoding a value can be placed at that value.
-struct TrackingIterator {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = const char&;
-
-    const char* at = nullptr;
-    const char** furthest = nullptr;
-
-    reference operator*() const { return *at; }
-    TrackingIterator& operator++() {
-        *furthest = ++at;
-        return *this;
-    }
-    TrackingIterator operator++(int) {
-        TrackingIterator before = *this;
-        ++*this;
-        return before;
-    }
-    bool operator==(const TrackingIterator& other) const { return at == other.at; }
-};
-
-std::string place(std::string_view text, std::size_t consumed) {
-    const std::size_t seen = std::min(consumed, text.size());
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < seen; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
-    }
-    return " at line " + std::to_string(line) + " column " + std::to_string(seen - line_start);
-}
-
-// The lexer's description without its "[json.exception...] ...: " preamble
-// and the echo of the bad token, which may hold bytes that are not UTF-8.
-std::string lexer_description(const nlohmann::detail::exception& ex) {
-    std::string_view what = ex.what();
-    if (auto column = what.find("column "); column != std::string_view::npos) {
-        if (auto colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
-    }
-    if (auto echo = what.find("; last read: '"); echo != std::string_view::npos) what = what.substr(0, echo);
-    return std::string(what);
-}
 
 // What the decoder is filling at one nesting level.
 enum class Level { receipt_object, receipt_array, artifact_list, artifact_object, artifact_array, skipped };
@@ -75,28 +27,34 @@ struct Frame {
 
 // Decodes the receipt straight from the parser's events, so every fault can
 // name the line and column where it was met.
-class ReceiptDecoder {
+class ReceiptDecoder final : public json::SaxHandler {
 public:
-    ReceiptDecoder(std::string_view text, const char* const* furthest) : text_(text), furthest_(furthest) {}
+    explicit ReceiptDecoder(const json::ReadProgress& progress) : progress_(progress) {}
 
-    bool null() { return scalar(Json(nullptr), "null"); }
-    bool boolean(bool v) { return scalar(Json(v), std::string("boolean `") + (v ? "true" : "false") + "`"); }
-    bool number_integer(Json::number_integer_t v) { return scalar(Json(v), "integer `" + std::to_string(v) + "`"); }
-    bool number_unsigned(Json::number_unsigned_t v) { return scalar(Json(v), "integer `" + std::to_string(v) + "`"); }
-    bool number_float(Json::number_float_t v, const std::string& raw) {
+    bool null() override { return scalar(Json(nullptr), "null"); }
+    bool boolean(bool v) override {
+        return scalar(Json(v), std::string("boolean `") + (v ? "true" : "false") + "`");
+    }
+    bool number_integer(Json::number_integer_t v) override {
+        return scalar(Json(v), "integer `" + std::to_string(v) + "`");
+    }
+    bool number_unsigned(Json::number_unsigned_t v) override {
+        return scalar(Json(v), "integer `" + std::to_string(v) + "`");
+    }
+    bool number_float(Json::number_float_t v, const std::string& raw) override {
         return scalar(Json(v), "floating point `" + raw + "`");
     }
-    bool string(std::string& v) {
+    bool string(std::string& v) override {
         return scalar(Json(v), "string " + Json(v).dump(-1, ' ', false, Json::error_handler_t::replace));
     }
-    bool binary(Json::binary_t&) { return refuse("unexpected binary value"); }
+    bool binary(Json::binary_t&) override { return refuse("unexpected binary value"); }
 
-    bool start_object(std::size_t) { return open(true); }
-    bool start_array(std::size_t) { return open(false); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
+    bool start_object(std::size_t) override { return open(true); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
 
-    bool key(std::string& k) {
+    bool key(std::string& k) override {
         Frame& top = stack_.back();
         if (top.level == Level::skipped) return true;
         const auto fields = top.level == Level::receipt_object ? std::span<const std::string_view>(kReceiptFields)
@@ -110,8 +68,13 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        if (error_.empty()) error_ = lexer_description(ex) + place(text_, position);
+    // The lexer's faults keep no expectation after the echo, and their column
+    // never counts the end of the input as a character read.
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        if (error_.empty()) {
+            error_ = json::lexer_description(ex, false) +
+                     json::place(progress_.text, std::min(position, progress_.text.size()));
+        }
         return false;
     }
 
@@ -264,12 +227,11 @@ private:
     }
 
     bool refuse(const std::string& what) {
-        if (error_.empty()) error_ = what + place(text_, static_cast<std::size_t>(*furthest_ - text_.data()));
+        if (error_.empty()) error_ = what + progress_.place();
         return false;
     }
 
-    std::string_view text_;
-    const char* const* furthest_;
+    const json::ReadProgress& progress_;
     std::vector<Frame> stack_;
     Receipt receipt_;
     std::string error_;
@@ -297,15 +259,9 @@ std::string write_loader_receipt(const Receipt& receipt) {
 }
 
 Result<Receipt> parse_loader_receipt(std::string_view bytes) {
-    const char* furthest = bytes.data();
-    TrackingIterator first{bytes.data(), &furthest};
-    TrackingIterator last{bytes.data() + bytes.size(), &furthest};
-    ReceiptDecoder decoder(bytes, &furthest);
-    try {
-        Json::sax_parse(first, last, &decoder, Json::input_format_t::json, true, false);
-    } catch (const std::exception& ex) {
-        return fail(std::string(ex.what()) + place(bytes, static_cast<std::size_t>(furthest - bytes.data())));
-    }
+    json::ReadProgress progress{bytes};
+    ReceiptDecoder decoder(progress);
+    NOLT_TRY_VOID(json::sax_parse(progress, decoder));
     return decoder.result();
 }
 
