@@ -1,10 +1,9 @@
-# Fabric and Quilt end to end through the harness against the fake loader services.
+# Fabric and Quilt end to end through the harness (on the shared harness
+# driver) against the fake loader services.
 
 if(NOLT_TEST_HOOKS)
-  file(GLOB NOLT_LOADERS_E2E_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/loaders/*.cpp")
-  add_executable(e2e_loaders ${NOLT_LOADERS_E2E_SOURCES})
-  target_link_libraries(e2e_loaders PRIVATE nolt_fakeworld GTest::gtest)
-  add_dependencies(e2e_loaders nolt-harness)
-  add_test(NAME loaders.e2e COMMAND e2e_loaders "$<TARGET_FILE:nolt-harness>")
-  set_tests_properties(loaders.e2e PROPERTIES LABELS "e2e" TIMEOUT 300)
+  file(GLOB NOLT_LOADERS_E2E_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/loaders/*_test.cpp")
+  add_executable(tests_e2e_loaders ${NOLT_LOADERS_E2E_TESTS})
+  target_link_libraries(tests_e2e_loaders PRIVATE nolt_e2e_driver nolt_fakeworld GTest::gtest_main)
+  gtest_discover_tests(tests_e2e_loaders DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300)
 endif()

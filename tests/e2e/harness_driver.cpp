@@ -23,6 +23,8 @@ std::filesystem::path HarnessDriver::default_harness() {
 }
 
 HarnessDriver::HarnessDriver(Options options) {
+    // A harness that dies must show up as a failed call, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args{options.harness.string()};
     if (!options.settings_file.empty()) args.insert(args.end(), {"--settings", options.settings_file.string()});
     if (!options.data_dir.empty()) args.insert(args.end(), {"--data-dir", options.data_dir.string()});

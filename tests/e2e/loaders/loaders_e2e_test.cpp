@@ -1,9 +1,9 @@
 // Fabric and Quilt installs end to end: the harness runs the real core, which
 // reaches the fake loader services; the test drives it by commands only and
 // looks at the files it leaves under the game root.
+#include "e2e/harness_driver.hpp"
 #include "fakeworld/fake_world.hpp"
 #include "fakeworld/loader_services.hpp"
-#include "harness_process.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,8 +19,6 @@ using fakeworld::LoaderService;
 using fakeworld::LoaderServices;
 using Json = nlohmann::json;
 
-std::filesystem::path g_harness;
-
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -33,7 +31,7 @@ protected:
     LoadersEndToEnd()
         : services_(world_),
           data_dir_(world_.folder() / "data"),
-          harness_(g_harness, {"--settings", world_.write_settings_file().string(), "--data-dir", data_dir_.string()}) {}
+          harness_({.settings_file = world_.write_settings_file(), .data_dir = data_dir_}) {}
 
     std::filesystem::path game_root() const { return data_dir_ / "dev.nolt.client" / "minecraft"; }
 
@@ -78,7 +76,7 @@ protected:
     FakeWorld world_;
     LoaderServices services_;
     std::filesystem::path data_dir_;
-    HarnessProcess harness_;
+    HarnessDriver harness_;
 };
 
 TEST_F(LoadersEndToEnd, FabricInstallInspectTamperAndRepair) {
@@ -201,13 +199,3 @@ TEST_F(LoadersEndToEnd, CancelAndRefusals) {
 
 }  // namespace
 }  // namespace nolt::e2e
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s NOLT-HARNESS\n", argv[0]);
-        return 2;
-    }
-    nolt::e2e::g_harness = argv[1];
-    return RUN_ALL_TESTS();
-}
