@@ -1,5 +1,7 @@
 #include "app/url_origin.hpp"
 
+#include "core/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,14 +15,6 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
     if (scheme == "http") return 80;
     if (scheme == "https") return 443;
     return std::nullopt;
-}
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lower);
-    return out;
 }
 
 bool valid_scheme(std::string_view scheme) {
@@ -72,7 +66,7 @@ std::optional<UrlParts> split_url(std::string_view url) {
     const std::size_t colon = url.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     UrlParts parts;
-    parts.scheme = lowered(url.substr(0, colon));
+    parts.scheme = ascii_lower(url.substr(0, colon));
     if (!valid_scheme(parts.scheme)) return std::nullopt;
     std::string_view after = url.substr(colon + 1);
     const bool special = is_special(parts.scheme);
@@ -103,7 +97,7 @@ std::optional<UrlParts> split_url(std::string_view url) {
         host = authority.substr(0, port_colon);
         if (!parse_port(authority.substr(port_colon + 1), parts.port)) return std::nullopt;
     }
-    parts.host = special ? lowered(percent_decoded(host)) : std::string(host);
+    parts.host = special ? ascii_lower(percent_decoded(host)) : std::string(host);
     if (special && parts.host.empty()) return std::nullopt;
     if (parts.port && parts.port == default_port(parts.scheme)) parts.port.reset();
     return parts;

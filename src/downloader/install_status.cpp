@@ -1,38 +1,12 @@
 #include "downloader/install_status.hpp"
 
+#include "core/text.hpp"
 #include "downloader/flags.hpp"
 
 namespace nolt::downloader {
 namespace {
 
 constexpr const char* kPreparingMessage = "Pobieranie manifestu i indeksu zasobów…";
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-std::size_t utf8_sequence_length(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        n = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        n = 3;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;  // no surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        n = 4;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0;
-    }
-    return n;
-}
 
 }  // namespace
 
@@ -47,23 +21,6 @@ std::atomic<bool>& vanilla_cancel_flag() {
 }
 
 Guarded<VanillaState>& vanilla_state() { return process_wide<VanillaState>(); }
-
-std::string path_text(const std::filesystem::path& path) {
-    std::string_view bytes = path.native();
-    std::string out;
-    out.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const std::size_t n = utf8_sequence_length(bytes);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        } else {
-            out += bytes.substr(0, n);
-            bytes.remove_prefix(n);
-        }
-    }
-    return out;
-}
 
 InstallStatus vanilla_status_snapshot(const std::filesystem::path& game_root) {
     InstallStatus copy;

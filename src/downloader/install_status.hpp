@@ -43,7 +43,4 @@ void begin_vanilla_status(const std::filesystem::path& game_root, const std::str
 // The `InstallStatus` JSON reply, keys in their fixed order.
 nlohmann::ordered_json install_status_json(const InstallStatus& status);
 
-// A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
-std::string path_text(const std::filesystem::path& path);
-
 }  // namespace nolt::downloader

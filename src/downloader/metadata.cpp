@@ -1,10 +1,11 @@
 #include "downloader/metadata.hpp"
 
+#include "core/digest.hpp"
 #include "core/file_verify.hpp"
 #include "core/json.hpp"
 #include "core/settings.hpp"
+#include "core/text.hpp"
 #include "downloader/flags.hpp"
-#include "core/digest.hpp"
 
 #include <array>
 
@@ -17,11 +18,7 @@ constexpr const char* kBadSize = "Nieprawidłowy rozmiar pliku.";
 constexpr const char* kMetadataTooLarge = "Metadane przekraczają limit rozmiaru.";
 constexpr const char* kMetadataMismatch = "Metadane nie zgadzają się z sumą lub rozmiarem Mojang.";
 
-std::string missing_field(std::string_view key) {
-    std::string text(kMissingField);
-    text.replace(text.find("{}"), 2, key);
-    return text;
-}
+std::string missing_field(std::string_view key) { return fill_template(kMissingField, {key}); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "downloader/workers.hpp"
 
+#include "core/digest.hpp"
 #include "core/file_verify.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_path.hpp"
@@ -7,7 +8,6 @@
 #include "downloader/flags.hpp"
 #include "downloader/install_status.hpp"
 #include "downloader/metadata.hpp"
-#include "core/digest.hpp"
 #include "platform/file_system.hpp"
 
 #include <array>

@@ -1,12 +1,12 @@
 #include "java_runtime/java_operation.hpp"
 
+#include "core/text.hpp"
 #include "download_queue/phase_work.hpp"
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/receipt.hpp"
 #include "java_runtime/runtime_check.hpp"
 #include "java_runtime/temurin_install.hpp"
-#include "java_runtime/text_utf8.hpp"
 
 namespace nolt::java_runtime {
 namespace {

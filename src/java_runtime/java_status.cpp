@@ -1,7 +1,7 @@
 #include "java_runtime/java_status.hpp"
 
+#include "core/text.hpp"
 #include "java_runtime/receipt.hpp"
-#include "java_runtime/text_utf8.hpp"
 
 namespace nolt::java_runtime {
 namespace {

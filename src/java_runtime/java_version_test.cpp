@@ -1,6 +1,7 @@
 #include "java_runtime/java_version_test.hpp"
 
-#include "java_runtime/text_utf8.hpp"
+#include "core/text.hpp"
+#include "java_runtime/text_lines.hpp"
 #include "platform/process.hpp"
 
 

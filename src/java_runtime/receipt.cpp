@@ -1,14 +1,14 @@
 #include "java_runtime/receipt.hpp"
 
 #include "core/atomic_write.hpp"
+#include "core/digest.hpp"
 #include "core/json.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
+#include "core/text.hpp"
 #include "java_runtime/java_folders.hpp"
-#include "core/digest.hpp"
 #include "java_runtime/temurin_release.hpp"
-#include "java_runtime/text_utf8.hpp"
 #include "platform/file_system.hpp"
 
 #include <array>

@@ -1,14 +1,15 @@
 #include "java_runtime/runtime_check.hpp"
 
+#include "core/digest.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
+#include "core/text.hpp"
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/java_version_test.hpp"
-#include "core/digest.hpp"
 #include "java_runtime/temurin_release.hpp"
-#include "java_runtime/text_utf8.hpp"
+#include "java_runtime/text_lines.hpp"
 #include "platform/file_system.hpp"
 
 #include <array>

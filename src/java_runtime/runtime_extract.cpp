@@ -1,15 +1,15 @@
 #include "java_runtime/runtime_extract.hpp"
 
 #include "core/archive_check.hpp"
+#include "core/digest.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
+#include "core/text.hpp"
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/receipt.hpp"
 #include "java_runtime/runtime_check.hpp"
-#include "core/digest.hpp"
 #include "java_runtime/temurin_install.hpp"
-#include "java_runtime/text_utf8.hpp"
 #include "platform/file_system.hpp"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "java_runtime/temurin_release.hpp"
 
+#include "core/digest.hpp"
 #include "core/json.hpp"
 #include "core/safe_name.hpp"
-#include "core/digest.hpp"
-#include "java_runtime/text_utf8.hpp"
+#include "core/text.hpp"
 
 #include <array>
 

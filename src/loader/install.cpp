@@ -5,6 +5,7 @@
 #include "core/json.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_path.hpp"
+#include "core/text.hpp"
 #include "download_queue/phase_work.hpp"
 #include "loader/installed_files.hpp"
 #include "loader/loader_get.hpp"
@@ -69,12 +70,9 @@ Result<std::string> trimmed_utf8(std::string_view bytes) {
 // The digest the repository publishes beside the jar.
 Result<std::string> published_sha256(const LoaderSpec& spec, const http::Client& client, const std::string& jar_url) {
     NOLT_TRY(const std::string body, loader_get(spec, client, jar_url + ".sha256", kMaxChecksumBytes, false));
-    NOLT_TRY(std::string digest, trimmed_utf8(body));
+    NOLT_TRY(const std::string digest, trimmed_utf8(body));
     if (!is_sha256_hex(digest)) return fail(worded(spec, text::kNoServerChecksum));
-    for (char& c : digest) {
-        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return digest;
+    return ascii_lower(digest);
 }
 
 Result<void> write_under_root(const std::filesystem::path& root, const std::string& rel, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "loader/loader_spec.hpp"
 
 #include "core/settings.hpp"
+#include "core/text.hpp"
 
 namespace nolt::loader {
 namespace {
@@ -55,10 +56,7 @@ LoaderEndpoints loader_endpoints(const LoaderSpec& spec) {
 }
 
 std::string worded(const LoaderSpec& spec, std::string_view text, std::string_view extra) {
-    std::string out(text);
-    if (auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, spec.name);
-    if (auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, extra);
-    return out;
+    return fill_template(text, {spec.name, extra});
 }
 
 }  // namespace nolt::loader

@@ -4,6 +4,7 @@
 #include "core/json.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
+#include "core/text.hpp"
 #include "loader/messages.hpp"
 #include "loader/sha256.hpp"
 
@@ -14,14 +15,6 @@ namespace nolt::loader {
 namespace {
 
 constexpr std::size_t kMaxLoaderVersionBytes = 32;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // The member's text, or nothing when it is missing or not a string.
 std::optional<std::string> text_member(const nlohmann::json& object, const char* key) {

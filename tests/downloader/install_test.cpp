@@ -311,7 +311,8 @@ TEST(InstallStatusTest, IdleBeforeAnyRunAndKeyOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"state", "version", "message", "filesTotal", "filesDone", "bytesTotal",
                                                "bytesDone", "downloaded", "transferred", "root"}));
     EXPECT_EQ(json["root"], "/data/minecraft");
-    EXPECT_EQ(path_text(fs::path(std::string("/a/\xff/b"))), "/a/\xEF\xBF\xBD/b");
+    // A root that is not UTF-8 is shown repaired.
+    EXPECT_EQ(install_status_json(vanilla_status_snapshot(std::string("/a/\xff/b")))["root"], "/a/\xEF\xBF\xBD/b");
 }
 
 TEST(DownloadWorkers, EmptyPlanEndsAtOnce) {

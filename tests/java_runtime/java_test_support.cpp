@@ -1,10 +1,10 @@
 #include "java_test_support.hpp"
 
+#include "core/digest.hpp"
 #include "core/settings.hpp"
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_operation.hpp"
 #include "java_runtime/java_version_test.hpp"
-#include "core/digest.hpp"
 
 #include <algorithm>
 #include <fstream>

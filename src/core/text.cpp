@@ -1,8 +1,8 @@
-#include "java_runtime/text_utf8.hpp"
+#include "core/text.hpp"
 
 #include <cstdint>
 
-namespace nolt::java_runtime {
+namespace nolt {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -71,19 +71,6 @@ std::string first_scalars(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, i));
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) return lines;
-        start = end + 1;
-    }
-}
-
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
 
 std::string fill_template(std::string_view pattern, std::initializer_list<std::string_view> values) {
@@ -108,4 +95,4 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
-}  // namespace nolt::java_runtime
+}  // namespace nolt
