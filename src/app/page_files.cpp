@@ -1,5 +1,7 @@
 #include "app/page_files.hpp"
 
+#include "app/url_origin.hpp"
+
 #include <algorithm>
 #include <brotli/decode.h>
 
@@ -8,32 +10,6 @@ namespace {
 
 constexpr std::string_view kStartPage = "/index.html";
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" becomes its byte; a '%' without two hex digits stays as written.
-std::string percent_decoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
 
 // Valid UTF-8 passes unchanged; each maximal invalid sequence becomes one
 // U+FFFD, as a browser's decoder does.

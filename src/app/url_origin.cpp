@@ -31,9 +31,22 @@ int hex_value(char c) {
     return -1;
 }
 
-// A special URL's host is percent-decoded before it is compared.
+// An empty port counts as none; anything but decimal digits up to 65535 makes
+// the URL invalid.
+bool parse_port(std::string_view text, std::optional<std::uint16_t>& port) {
+    if (text.empty()) return true;
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > 65535) return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
 std::string percent_decoded(std::string_view text) {
     std::string out;
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
             const int hi = hex_value(text[i + 1]);
@@ -48,19 +61,6 @@ std::string percent_decoded(std::string_view text) {
     }
     return out;
 }
-
-// An empty port counts as none; anything but decimal digits up to 65535 makes
-// the URL invalid.
-bool parse_port(std::string_view text, std::optional<std::uint16_t>& port) {
-    if (text.empty()) return true;
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > 65535) return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
-
-}  // namespace
 
 std::optional<UrlParts> split_url(std::string_view url) {
     const std::size_t colon = url.find(':');
@@ -97,6 +97,7 @@ std::optional<UrlParts> split_url(std::string_view url) {
         host = authority.substr(0, port_colon);
         if (!parse_port(authority.substr(port_colon + 1), parts.port)) return std::nullopt;
     }
+    // A special URL's host is percent-decoded before it is compared.
     parts.host = special ? ascii_lower(percent_decoded(host)) : std::string(host);
     if (special && parts.host.empty()) return std::nullopt;
     if (parts.port && parts.port == default_port(parts.scheme)) parts.port.reset();

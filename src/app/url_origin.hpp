@@ -23,4 +23,7 @@ std::optional<UrlParts> split_url(std::string_view url);
 // "scheme://host[:port]" of a URL, or "" when it has none.
 std::string origin_of(std::string_view url);
 
+// "%XX" becomes its byte; a '%' without two hex digits stays as written.
+std::string percent_decoded(std::string_view text);
+
 }  // namespace nolt::app
