@@ -5,25 +5,6 @@
 #include "platform/file_system.hpp"
 
 namespace nolt {
-namespace {
-
-// Removes the temporary file unless the write went through.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TempFileGuard() {
-        if (!committed_) platform::remove_file_quietly(path_);
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    void commit() { committed_ = true; }
-
-private:
-    std::filesystem::path path_;
-    bool committed_ = false;
-};
-
-}  // namespace
 
 Result<void> write_file_atomically(const std::filesystem::path& target, std::string_view bytes) {
     NOLT_TRY(const std::filesystem::path temp, temp_sibling_path(target));
@@ -37,7 +18,7 @@ Result<void> write_file_atomically(const std::filesystem::path& target, std::str
     // that appeared since the caller's check is never written over.
     NOLT_TRY_VOID(check_plain_file_or_absent(target));
     if (auto renamed = platform::rename_over(temp, target); !renamed) return fail(renamed.error().text());
-    guard.commit();
+    guard.keep();
     return {};
 }
 

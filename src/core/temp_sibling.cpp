@@ -1,5 +1,6 @@
 #include "core/temp_sibling.hpp"
 
+#include "platform/file_system.hpp"
 #include "platform/system_info.hpp"
 
 #include <atomic>
@@ -36,6 +37,10 @@ Result<std::filesystem::path> temp_sibling_path(const std::filesystem::path& tar
     std::string temp_name = name.native();
     temp_name += ".nolt-part-" + std::to_string(pid) + "-" + nanoseconds_text(now) + "-" + std::to_string(count);
     return target.parent_path() / temp_name;
+}
+
+TempFileGuard::~TempFileGuard() {
+    if (!kept_) platform::remove_file_quietly(path_);
 }
 
 }  // namespace nolt

@@ -25,23 +25,6 @@ constexpr const char* kReadBackFailed = "Zapisany plik gry nie przeszedł kontro
 
 std::atomic<std::int64_t> g_retry_pause_ms{350};
 
-// Removes the temporary file unless it was renamed into place.
-class TempFile {
-public:
-    explicit TempFile(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TempFile() {
-        if (!kept_) platform::remove_file_quietly(path_);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    void keep() { kept_ = true; }
-
-private:
-    std::filesystem::path path_;
-    bool kept_ = false;
-};
-
 void count_transferred(std::uint64_t bytes) {
     if (auto state = vanilla_state().lock("")) (*state)->status.transferred += bytes;
 }
@@ -127,7 +110,7 @@ Result<std::uint64_t> download_and_verify_file(const http::Client& client, const
     }
     auto file = platform::create_new_file(temp_path);
     if (!file) return fail(file.error().text());
-    TempFile temp(temp_path);
+    TempFileGuard temp(temp_path);
     NOLT_TRY_VOID(receive_body(response, *file, task));
     if (auto flushed = platform::flush_to_disk(*file); !flushed) return fail(flushed.error().text());
     if (auto closed = file->close(); !closed) return fail(closed.error().text());
