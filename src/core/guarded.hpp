@@ -12,6 +12,9 @@
 
 namespace nolt {
 
+// The runtime's own text for a record that a failed holder left poisoned.
+inline constexpr const char* kPoisonedLockMessage = "poisoned lock: another task failed inside";
+
 template <class T>
 class Guarded {
 public:

@@ -16,6 +16,7 @@ constexpr std::size_t kPieceBytes = 64 * 1024;
 constexpr std::size_t kBufferedBytes = 256 * 1024;
 constexpr int kPollMs = 50;
 constexpr long kKeptConnections = 32;
+constexpr const char* kRequestNotCreated = "HTTP: nie można utworzyć żądania.";
 
 using Clock = std::chrono::steady_clock;
 
@@ -261,7 +262,7 @@ Result<std::unique_ptr<Response::Impl>> start(const std::shared_ptr<Client::Shar
     r->cancelled_message = request.cancelled_message;
     r->multi = curl_multi_init();
     r->easy = curl_easy_init();
-    if (!r->multi || !r->easy) return fail("HTTP: nie można utworzyć żądania.");
+    if (!r->multi || !r->easy) return fail(kRequestNotCreated);
     // The idle connections live in the client's share; let it keep enough of
     // them for every worker that shares the client.
     curl_multi_setopt(r->multi, CURLMOPT_MAXCONNECTS, kKeptConnections);
@@ -304,7 +305,7 @@ Result<std::unique_ptr<Response::Impl>> start(const std::shared_ptr<Client::Shar
     for (const auto& entry : s.connect_to) r->connect_to = curl_slist_append(r->connect_to, entry.c_str());
     if (r->connect_to) curl_easy_setopt(e, CURLOPT_CONNECT_TO, r->connect_to);
 #endif
-    if (curl_multi_add_handle(r->multi, e) != CURLM_OK) return fail("HTTP: nie można utworzyć żądania.");
+    if (curl_multi_add_handle(r->multi, e) != CURLM_OK) return fail(kRequestNotCreated);
 
     Response::Impl& ref = *r;
     NOLT_TRY_VOID(ref.drive([&] { return ref.head_done; }));

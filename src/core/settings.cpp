@@ -7,6 +7,8 @@
 namespace nolt {
 namespace {
 
+constexpr const char* kBadConnectTo = "settings: connectTo must be an array of strings";
+
 std::mutex& settings_mutex() {
     static auto* m = new std::mutex();
     return *m;
@@ -67,9 +69,9 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
     Settings out;
     for (const auto& [key, value] : doc.items()) {
         if (key == "connectTo") {
-            if (!value.is_array()) return fail("settings: connectTo must be an array of strings");
+            if (!value.is_array()) return fail(kBadConnectTo);
             for (const auto& entry : value) {
-                if (!entry.is_string()) return fail("settings: connectTo must be an array of strings");
+                if (!entry.is_string()) return fail(kBadConnectTo);
                 out.connect_to.push_back(entry.get<std::string>());
             }
             continue;

@@ -19,7 +19,6 @@ namespace nolt::download_queue {
 namespace {
 
 constexpr const char* kVanillaBadVersion = "W tej wersji NOLT obsługujemy tylko stabilne wydania 1.20.x i 1.21.x.";
-constexpr const char* kLoaderBadVersion = "Obsługiwane są wersje 1.20.x i 1.21.x.";
 constexpr const char* kVanillaBusy = "Instalacja już trwa.";
 constexpr const char* kFabricBusy = "Instalator Fabric już pracuje.";
 constexpr const char* kQuiltBusy = "Instalator Quilt już pracuje.";
@@ -124,7 +123,7 @@ Result<RunningArea> start_vanilla(const JobCopy& job, const std::filesystem::pat
 }
 
 Result<RunningArea> start_loader(const JobCopy& job, const std::filesystem::path& game_root, LoaderArea area) {
-    if (!is_supported_game_version(job.version)) return fail(kLoaderBadVersion);
+    if (!is_supported_game_version(job.version)) return fail(kUnsupportedGameVersionMessage);
     const bool fabric = area == LoaderArea::fabric;
     auto work = registered_loader_work(area);
     if (!work || !work->flags.running || !work->flags.cancel || !work->run) return fail(kVanillaNotStarted);

@@ -2,6 +2,7 @@
 
 #include "core/atomic_write.hpp"
 #include "core/file_verify.hpp"
+#include "core/guarded.hpp"
 #include "core/json.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
@@ -20,7 +21,6 @@ constexpr const char* kRejectedMetadataUrl = "Odrzucono adres metadanych.";
 constexpr const char* kBadIndexId = "Nieprawidłowy identyfikator indeksu.";
 constexpr const char* kRejectedIndexUrl = "Odrzucono adres indeksu.";
 constexpr const char* kRunningMessage = "Pobieranie i sprawdzanie plików…";
-constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
 constexpr const char* kDoneMessage =
     "Wszystkie pliki gry pobrano lub zweryfikowano. Javę przygotujesz w zakładce Java. Logowanie nie jest jeszcze "
     "dostępne.";
@@ -99,7 +99,7 @@ Result<void> install(const std::filesystem::path& game_root, const std::string& 
 
     if (vanilla_cancel_flag().load()) return fail(kDownloadCancelledMessage);
     auto first = run.first_error.lock("");
-    if (!first) return fail(kPoisonedLock);
+    if (!first) return fail(kPoisonedLockMessage);
     if (**first) return fail(***first);
     return {};
 }

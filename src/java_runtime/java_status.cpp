@@ -1,12 +1,12 @@
 #include "java_runtime/java_status.hpp"
 
+#include "core/guarded.hpp"
 #include "core/text.hpp"
 #include "java_runtime/receipt.hpp"
 
 namespace nolt::java_runtime {
 namespace {
 
-constexpr const char* kPoisoned = "poisoned lock: another task failed inside";
 constexpr const char* kSavedInstallation = "Znaleziono zapisaną instalację Java. Sprawdź pliki przed użyciem.";
 
 }  // namespace
@@ -16,7 +16,7 @@ Guarded<JavaStatus>& java_state() { return process_wide<JavaStatus>(); }
 void java_state_init() { (void)java_state(); }
 
 void update_java_state(const std::function<void(JavaStatus&)>& change) {
-    auto held = java_state().lock(kPoisoned);
+    auto held = java_state().lock(kPoisonedLockMessage);
     if (held) change(**held);
 }
 
@@ -31,7 +31,7 @@ std::atomic<bool>& java_cancel_flag() {
 }
 
 JavaStatus java_status_snapshot(const std::filesystem::path& java_dir) {
-    JavaStatus copy = java_state().snapshot(kPoisoned).value_or(JavaStatus{});
+    JavaStatus copy = java_state().snapshot(kPoisonedLockMessage).value_or(JavaStatus{});
     const std::string root = path_text(java_dir);
     if (copy.root != root) copy = JavaStatus{};
     copy.root = root;

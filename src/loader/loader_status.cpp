@@ -8,10 +8,6 @@
 namespace nolt::loader {
 namespace {
 
-// The record has no poisoned text of its own: readers get an empty record and
-// writers skip their update.
-constexpr std::string_view kPoisoned = "poisoned lock: another task failed inside";
-
 LoaderState idle_state() {
     LoaderState s;
     s.state = "idle";
@@ -30,9 +26,11 @@ LoaderRuntime& runtime(const LoaderSpec& spec) {
     return spec.which == Loader::fabric ? *fabric : *quilt;
 }
 
+// A poisoned record shows nobody its text: readers get an empty record and
+// writers skip their update.
 template <class Update>
 void update_state(const LoaderSpec& spec, Update update) {
-    auto held = runtime(spec).state.lock(kPoisoned);
+    auto held = runtime(spec).state.lock(kPoisonedLockMessage);
     if (held) update(**held);
 }
 
@@ -46,7 +44,7 @@ std::atomic<bool>& loader_running_flag(const LoaderSpec& spec) { return runtime(
 std::atomic<bool>& loader_cancel_flag(const LoaderSpec& spec) { return runtime(spec).cancel; }
 
 LoaderState loader_state_snapshot(const LoaderSpec& spec) {
-    auto copy = runtime(spec).state.snapshot(kPoisoned);
+    auto copy = runtime(spec).state.snapshot(kPoisonedLockMessage);
     return copy ? *copy : LoaderState{};
 }
 

@@ -23,7 +23,6 @@ inline constexpr std::string_view kInstallDone = "{} Loader i biblioteki zweryfi
 // Stored files and their verification.
 inline constexpr std::string_view kBadPath = "Nieprawidłowa ścieżka {}.";
 inline constexpr std::string_view kMissingFile = "Brakuje pliku {}.";
-inline constexpr std::string_view kFileTooLarge = "Plik jest zbyt duży.";
 inline constexpr std::string_view kNotInstalled = "Nie zainstalowano {}.";
 inline constexpr std::string_view kBadReceipt = "Nieprawidłowy zapis instalacji {}.";
 inline constexpr std::string_view kProfileMismatch = "Profil {} jest niezgodny z zapisem instalacji.";
