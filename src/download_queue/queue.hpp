@@ -34,8 +34,8 @@ struct QueueMetrics {
     std::uint64_t bytes_done = 0;
     std::uint64_t bytes_total = 0;
     std::uint64_t downloaded = 0;
-    std::optional<std::uint64_t> rate;
-    std::optional<std::uint64_t> eta_seconds;
+    std::optional<std::uint64_t> rate = std::nullopt;
+    std::optional<std::uint64_t> eta_seconds = std::nullopt;
 };
 
 struct QueueJob {

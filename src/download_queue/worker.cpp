@@ -53,22 +53,12 @@ struct JobCopy {
     std::string version;
 };
 
-// What a poll of an area reads, already in the job's metric terms.
-struct AreaReading {
-    std::string stage;
-    std::string message;
-    std::uint64_t files_done = 0;
-    std::uint64_t files_total = 0;
-    std::uint64_t bytes_done = 0;
-    std::uint64_t bytes_total = 0;
-    std::uint64_t downloaded = 0;
-};
-
-// An area thread that was started: its flags and how to read its status.
+// An area thread that was started: its flags and how to read its status in
+// the job's metric terms (rate and time left are the runner's own).
 struct RunningArea {
     std::atomic<bool>* running = nullptr;
     std::atomic<bool>* cancel = nullptr;
-    std::function<AreaReading()> read;
+    std::function<QueueMetrics()> read;
 };
 
 struct Completed {};
@@ -117,8 +107,13 @@ Result<RunningArea> start_vanilla(const JobCopy& job, const std::filesystem::pat
     }
     return RunningArea{&running, &cancel, [game_root] {
                            const downloader::InstallStatus s = downloader::vanilla_status_snapshot(game_root);
-                           return AreaReading{s.state,      s.message,     s.files_done, s.files_total,
-                                              s.bytes_done, s.bytes_total, s.transferred};
+                           return QueueMetrics{.stage = s.state,
+                                               .message = s.message,
+                                               .files_done = s.files_done,
+                                               .files_total = s.files_total,
+                                               .bytes_done = s.bytes_done,
+                                               .bytes_total = s.bytes_total,
+                                               .downloaded = s.transferred};
                        }};
 }
 
@@ -138,7 +133,11 @@ Result<RunningArea> start_loader(const JobCopy& job, const std::filesystem::path
     }
     return RunningArea{work->flags.running, work->flags.cancel, [snapshot = work->snapshot] {
                            const LoaderStatus s = snapshot ? snapshot() : LoaderStatus{};
-                           return AreaReading{s.state, s.message, s.files_done, s.files_total, 0, 0, s.transferred};
+                           return QueueMetrics{.stage = s.state,
+                                               .message = s.message,
+                                               .files_done = s.files_done,
+                                               .files_total = s.files_total,
+                                               .downloaded = s.transferred};
                        }};
 }
 
@@ -156,8 +155,13 @@ Result<RunningArea> start_java(const std::filesystem::path& java_dir, bool insta
     }
     return RunningArea{work->flags.running, work->flags.cancel, [snapshot = work->snapshot, java_dir] {
                            const JavaProgress s = snapshot ? snapshot(java_dir) : JavaProgress{};
-                           return AreaReading{s.state,      s.message,     s.files_done, s.files_total,
-                                              s.bytes_done, s.bytes_total, s.bytes_done};
+                           return QueueMetrics{.stage = s.state,
+                                               .message = s.message,
+                                               .files_done = s.files_done,
+                                               .files_total = s.files_total,
+                                               .bytes_done = s.bytes_done,
+                                               .bytes_total = s.bytes_total,
+                                               .downloaded = s.bytes_done};
                        }};
 }
 
@@ -180,20 +184,11 @@ PhaseResult follow_area(const JobCopy& job, const RunningArea& area) {
     for (;;) {
         if (job_cancelling(job.id) && area.running->load()) area.cancel->store(true);
         const bool still_running = area.running->load(std::memory_order_acquire);
-        const AreaReading r = area.read();
+        QueueMetrics r = area.read();
         const auto figures = rate.update(r.stage, r.bytes_done, r.bytes_total, r.downloaded, RateTracker::Clock::now());
-        edit_job(job.id, [&](QueueJob& listed) {
-            QueueMetrics& m = listed.metrics;
-            m.stage = r.stage;
-            m.message = r.message;
-            m.files_done = r.files_done;
-            m.files_total = r.files_total;
-            m.bytes_done = r.bytes_done;
-            m.bytes_total = r.bytes_total;
-            m.downloaded = r.downloaded;
-            m.rate = figures.rate;
-            m.eta_seconds = figures.eta_seconds;
-        });
+        r.rate = figures.rate;
+        r.eta_seconds = figures.eta_seconds;
+        edit_job(job.id, [&](QueueJob& listed) { listed.metrics = r; });
         if (!still_running) {
             if (r.stage == "done" || r.stage == "ready") return Completed{};
             if (r.stage == "cancelled") return Cancelled{};
