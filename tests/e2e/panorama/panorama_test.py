@@ -12,9 +12,7 @@ embeds the stand-in page instead of the page build).
 """
 import argparse
 import json
-import shutil
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -170,35 +168,13 @@ def main():
     parser.add_argument("--artifacts", type=Path)
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "openbox", "WebKitWebDriver") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return window.SKIPPED
-    home = Path(tempfile.mkdtemp(prefix=f"nolt-panorama-{options.scenario}-"))
     artifacts = options.artifacts / f"panorama_{options.scenario}" if options.artifacts else None
-    context = None
-    try:
-        with window.Display() as display:
-            context = window.Context(options.program.resolve(), artifacts, display, home)
-            context.media = options.media.resolve()
-            try:
-                SCENARIOS[options.scenario](context)
-            finally:
-                context.end()
-    except Skipped as reason:
-        print(f"skipped {options.scenario}: {reason}")
-        return window.SKIPPED
-    except (window.Failure, window.DriverError) as failure:
-        print(f"FAILED {options.scenario}: {failure}")
-        for program in context.programs if context else []:
-            # The run's files are closed by now; read what the program wrote.
-            text = (program.log_dir / "stderr").read_text(errors="replace")
-            print(f"--- standard error of a run:\n{text[-3000:]}")
-        return 1
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-    print(f"passed {options.scenario}")
-    return 0
+
+    def prepare(context):
+        context.media = options.media.resolve()
+
+    return window.run_scenario(options.scenario, SCENARIOS[options.scenario], options.program, artifacts,
+                               "nolt-panorama", prepare=prepare, skip=(Skipped,))
 
 
 if __name__ == "__main__":

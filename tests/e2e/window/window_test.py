@@ -178,7 +178,9 @@ class Program:
             raise Failure(f"the program did not end within {timeout} s")
 
     def stderr_text(self):
-        self.stderr.flush()
+        # Once the run is stopped its files are closed; what it wrote is on disk.
+        if not self.stderr.closed:
+            self.stderr.flush()
         return (self.log_dir / "stderr").read_text(errors="replace")
 
     def stop(self):
@@ -492,34 +494,47 @@ class Context:
             program.stop()
 
 
+def run_scenario(name, scenario, binary, artifacts, home_prefix, prepare=None, skip=()):
+    """Runs one scenario on an X server of its own with a fresh home folder and gives the
+    exit status. `prepare` may fill in the context first; the exceptions in `skip` end the
+    scenario as skipped."""
+    missing = [tool for tool in ("Xvfb", "openbox", "WebKitWebDriver") if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed")
+        return SKIPPED
+    home = Path(tempfile.mkdtemp(prefix=f"{home_prefix}-{name}-"))
+    context = None
+    try:
+        with Display() as display:
+            context = Context(binary.resolve(), artifacts, display, home)
+            if prepare:
+                prepare(context)
+            try:
+                scenario(context)
+            finally:
+                context.end()
+    except skip as reason:
+        print(f"skipped {name}: {reason}")
+        return SKIPPED
+    except (Failure, DriverError) as failure:
+        print(f"FAILED {name}: {failure}")
+        for program in context.programs if context else []:
+            print(f"--- standard error of a run:\n{program.stderr_text()[-3000:]}")
+        return 1
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    print(f"passed {name}")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, type=Path)
     parser.add_argument("--artifacts", type=Path)
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     options = parser.parse_args()
-    missing = [tool for tool in ("Xvfb", "openbox", "WebKitWebDriver") if not shutil.which(tool)]
-    if missing:
-        print(f"skipped: {', '.join(missing)} not installed")
-        return SKIPPED
-    home = Path(tempfile.mkdtemp(prefix=f"nolt-window-{options.scenario}-"))
-    context = None
-    try:
-        with Display() as display:
-            context = Context(options.program.resolve(), options.artifacts, display, home)
-            try:
-                SCENARIOS[options.scenario](context)
-            finally:
-                context.end()
-    except (Failure, DriverError) as failure:
-        print(f"FAILED {options.scenario}: {failure}")
-        for program in context.programs if context else []:
-            print(f"--- standard error of a run:\n{program.stderr_text()[-3000:]}")
-        return 1
-    finally:
-        shutil.rmtree(home, ignore_errors=True)
-    print(f"passed {options.scenario}")
-    return 0
+    return run_scenario(options.scenario, SCENARIOS[options.scenario], options.program, options.artifacts,
+                        "nolt-window")
 
 
 if __name__ == "__main__":
