@@ -20,14 +20,6 @@ using fakeworld::FakeWorld;
 using fakeworld::MojangWorld;
 namespace fs = std::filesystem;
 
-Fault make_fault(Fault::Kind kind, std::uint64_t bytes = 0, int times = -1) {
-    Fault fault;
-    fault.kind = kind;
-    fault.bytes = bytes;
-    fault.times = times;
-    return fault;
-}
-
 
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -123,7 +115,9 @@ TEST_F(InstallTest, DamagedFileIsReplacedOthersKept) {
 TEST_F(InstallTest, WrongBytesRetriedOnceThenCounted) {
     mojang_.serve(world_);
     const auto& f = mojang_.files()[5];
-    world_.set_fault(f.host, f.url_path, make_fault(Fault::Kind::wrong_bytes, 0, 1));
+    Fault once = Fault::of(Fault::Kind::wrong_bytes);
+    once.times = 1;
+    world_.set_fault(f.host, f.url_path, once);
     InstallStatus status = install();
     EXPECT_EQ(status.state, "done") << status.message;
     EXPECT_EQ(status.files_done, status.files_total);
@@ -134,7 +128,7 @@ TEST_F(InstallTest, WrongBytesRetriedOnceThenCounted) {
 TEST_F(InstallTest, WrongBytesTwiceFailsTheInstallWithThePath) {
     mojang_.serve(world_);
     const auto& f = mojang_.files()[5];
-    world_.set_fault(f.host, f.url_path, make_fault(Fault::Kind::wrong_bytes, 0, -1));
+    world_.set_fault(f.host, f.url_path, Fault::of(Fault::Kind::wrong_bytes));
     InstallStatus status = install();
     EXPECT_EQ(status.state, "error");
     EXPECT_EQ(status.message, f.path + ": Suma lub rozmiar pobranego pliku nie zgadza się z Mojang.");
@@ -252,7 +246,7 @@ TEST_F(InstallTest, MetadataRefusals) {
 
 TEST_F(InstallTest, CancelDuringTheAssetIndex) {
     mojang_.serve(world_);
-    world_.set_fault(mojang_.meta_host(), mojang_.index_path(), make_fault(Fault::Kind::stall, 0, -1));
+    world_.set_fault(mojang_.meta_host(), mojang_.index_path(), Fault::of(Fault::Kind::stall));
     vanilla_running_flag().store(true);
     vanilla_cancel_flag().store(false);
     begin_vanilla_status(root_, "1.21.4");
@@ -275,7 +269,7 @@ TEST_F(InstallTest, CancelDuringTheAssetIndex) {
 TEST_F(InstallTest, CancelDuringFilesKeepsCompletedOnesAndNoTemporaries) {
     mojang_.serve(world_);
     const auto& slow = mojang_.files()[10];
-    world_.set_fault(slow.host, slow.url_path, make_fault(Fault::Kind::stall, 0, -1));
+    world_.set_fault(slow.host, slow.url_path, Fault::of(Fault::Kind::stall));
     vanilla_running_flag().store(true);
     vanilla_cancel_flag().store(false);
     begin_vanilla_status(root_, "1.21.4");

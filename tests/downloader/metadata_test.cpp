@@ -10,14 +10,6 @@ namespace {
 using fakeworld::Fault;
 using fakeworld::FakeWorld;
 
-Fault make_fault(Fault::Kind kind, std::uint64_t bytes = 0, int times = -1) {
-    Fault fault;
-    fault.kind = kind;
-    fault.bytes = bytes;
-    fault.times = times;
-    return fault;
-}
-
 const char* kHost = "piston-meta.mojang.com";
 
 class MetadataTest : public ::testing::Test {
@@ -43,12 +35,12 @@ TEST_F(MetadataTest, BodyCapIsInclusive) {
     ASSERT_TRUE(exact) << exact.error();
     EXPECT_EQ(exact->size(), kMetadataCap);
 
-    world_.set_fault(kHost, "/over", make_fault(Fault::Kind::over_cap_chunked, kMetadataCap + 1, -1));
+    world_.set_fault(kHost, "/over", Fault::of(Fault::Kind::over_cap_chunked, kMetadataCap + 1));
     auto over = fetch_metadata_capped(*client_, url("/over"));
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error(), "Metadane przekraczają limit rozmiaru.");
 
-    world_.set_fault(kHost, "/announced", make_fault(Fault::Kind::over_cap_with_length, 9'000'000, -1));
+    world_.set_fault(kHost, "/announced", Fault::of(Fault::Kind::over_cap_with_length, 9'000'000));
     auto announced = fetch_metadata_capped(*client_, url("/announced"));
     ASSERT_FALSE(announced);
     EXPECT_EQ(announced.error(), "Metadane przekraczają limit rozmiaru.");
@@ -56,7 +48,7 @@ TEST_F(MetadataTest, BodyCapIsInclusive) {
 
 TEST_F(MetadataTest, RedirectIsAFailureNotFollowed) {
     world_.serve(kHost, "/target", "{}");
-    Fault redirect = make_fault(Fault::Kind::redirect);
+    Fault redirect = Fault::of(Fault::Kind::redirect);
     redirect.status = 302;
     redirect.location = url("/target");
     world_.set_fault(kHost, "/moved", redirect);
