@@ -363,13 +363,7 @@ void AdoptiumWorld::serve() {
 }
 
 std::filesystem::path real_adoptium_fixtures() {
-    const char* forced = std::getenv("NOLT_REAL_FIXTURES");
-    const std::filesystem::path base =
-        forced && *forced ? std::filesystem::path(forced) : std::filesystem::path(NOLT_REAL_FIXTURES);
-    const std::filesystem::path folder = base / "adoptium";
-    if (std::filesystem::is_regular_file(folder / "feature_releases_21_ga_jre.prism-cache.json")) return folder;
-    if (forced && *forced) throw std::runtime_error("NOLT_REAL_FIXTURES is set but " + folder.string() + " is missing");
-    return {};
+    return real_fixtures_subfolder("adoptium", "feature_releases_21_ga_jre.prism-cache.json");
 }
 
 }  // namespace nolt::fakeworld

@@ -3,9 +3,11 @@
 #include "fakeworld/test_tls.hpp"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <httplib.h>
 #include <random>
+#include <stdexcept>
 
 namespace nolt::fakeworld {
 namespace {
@@ -291,6 +293,16 @@ std::size_t FakeWorld::count_requests(const std::string& host, const std::string
 void FakeWorld::clear_requests() {
     std::lock_guard lock(impl_->mutex);
     impl_->recorded.clear();
+}
+
+std::filesystem::path real_fixtures_subfolder(const std::string& subfolder, const std::string& marker) {
+    const char* forced = std::getenv("NOLT_REAL_FIXTURES");
+    const std::filesystem::path base =
+        forced && *forced ? std::filesystem::path(forced) : std::filesystem::path(NOLT_REAL_FIXTURES);
+    const std::filesystem::path folder = base / subfolder;
+    if (std::filesystem::is_regular_file(folder / marker)) return folder;
+    if (forced && *forced) throw std::runtime_error("NOLT_REAL_FIXTURES is set but " + folder.string() + " is missing");
+    return {};
 }
 
 }  // namespace nolt::fakeworld

@@ -224,13 +224,6 @@ void serve_mojang_documents(FakeWorld& world, const std::filesystem::path& folde
     }
 }
 
-std::filesystem::path real_mojang_fixtures() {
-    const char* forced = std::getenv("NOLT_REAL_FIXTURES");
-    const std::filesystem::path base = forced && *forced ? std::filesystem::path(forced) : std::filesystem::path(NOLT_REAL_FIXTURES);
-    const std::filesystem::path folder = base / "mojang";
-    if (std::filesystem::is_regular_file(folder / "version_1.20.1.json")) return folder;
-    if (forced && *forced) throw std::runtime_error("NOLT_REAL_FIXTURES is set but " + folder.string() + " is missing");
-    return {};
-}
+std::filesystem::path real_mojang_fixtures() { return real_fixtures_subfolder("mojang", "version_1.20.1.json"); }
 
 }  // namespace nolt::fakeworld
