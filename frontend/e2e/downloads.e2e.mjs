@@ -61,24 +61,39 @@ function spkiOf(port, host) {
   });
 }
 
+/** The promise, or a failure naming `step` when it has not settled within `ms`. */
+function within(ms, step, promise) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${step} took more than ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 /** One fake world, one harness using it and one browser reaching its metadata host. */
 async function startWorld(args) {
-  const fakes = await startFakes(args);
-  const harness = await startHarness({ settings: fakes.settings });
-  const { port, metaHost } = fakes.info;
-  const browser = await launchBrowser({
-    resolverRules: [`MAP ${metaHost} 127.0.0.1:${port}`],
-    trustedSpki: [await spkiOf(port, metaHost)],
-  });
+  const world = { fakes: null, harness: null, browser: null };
+  const stop = async () => {
+    await world.browser?.close();
+    await world.harness?.stop();
+    await world.fakes?.stop();
+  };
+  try {
+    world.fakes = await within(30000, 'starting nolt-page-fakes', startFakes(args));
+    world.harness = await within(30000, 'starting nolt-harness', startHarness({ settings: world.fakes.settings }));
+    const { port, metaHost } = world.fakes.info;
+    const spki = await within(30000, 'reading the test certificate', spkiOf(port, metaHost));
+    world.browser = await within(60000, 'launching Chromium', launchBrowser({ resolverRules: [`MAP ${metaHost} 127.0.0.1:${port}`], trustedSpki: [spki] }));
+  } catch (failure) {
+    await stop();
+    throw failure;
+  }
+  const { fakes, harness, browser } = world;
   return {
     fakes,
     harness,
     browser,
-    async stop() {
-      await browser?.close();
-      await harness?.stop();
-      await fakes?.stop();
-    },
+    stop,
   };
 }
 
