@@ -10,6 +10,7 @@ import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import { hasActiveQueueJob } from './queue';
 import { useStatusPoll } from './usePoll';
+import { useSingleFlight } from './useSingleFlight';
 
 /** `nolt_fabric_status`. */
 export interface LoaderStatus {
@@ -69,9 +70,8 @@ export function FabricInstallerPanel({ game, queue }: FabricInstallerPanelProps)
   const [error, setError] = useState('');
   const [inspection, setInspection] = useState<LoaderInspection | null>(null);
   const [inspecting, setInspecting] = useState(false);
-  const [submitting, setSubmitting] = useState(false);
+  const { busy: submitting, run: startSubmit } = useSingleFlight();
   const sequence = useRef(0);
-  const submittingNow = useRef(false);
   const { status, poll } = useStatusPoll(
     () => invokeCommand<LoaderStatus>('nolt_fabric_status'),
     fabricPollMs,
@@ -118,22 +118,17 @@ export function FabricInstallerPanel({ game, queue }: FabricInstallerPanelProps)
     [],
   );
 
-  const add = async () => {
-    if (submittingNow.current) return;
-    submittingNow.current = true;
-    setSubmitting(true);
-    setError('');
-    try {
-      await invokeCommand('nolt_queue_submit', { kind: 'fabric', version: game });
-      queue.refresh();
-      void poll();
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      submittingNow.current = false;
-      setSubmitting(false);
-    }
-  };
+  const add = () =>
+    startSubmit(async () => {
+      setError('');
+      try {
+        await invokeCommand('nolt_queue_submit', { kind: 'fabric', version: game });
+        queue.refresh();
+        void poll();
+      } catch (failure) {
+        setError(errorText(failure));
+      }
+    });
 
   const cancel = async () => {
     try {

@@ -1,13 +1,14 @@
 // The Java page: one managed Temurin runtime at a time, chosen by its major. The panel
 // polls that runtime's status and puts install and check jobs into the download queue.
 
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import type { QueueModel } from '../shell/viewProps';
 import { formatMiB } from '../shared/formatters';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import { hasActiveQueueJob } from './queue';
 import { useStatusPoll } from './usePoll';
+import { useSingleFlight } from './useSingleFlight';
 
 export type JavaMajor = '8' | '17' | '21';
 
@@ -100,8 +101,7 @@ export interface JavaRuntimePanelProps {
 
 export function JavaRuntimePanel({ major, queue }: JavaRuntimePanelProps) {
   const [error, setError] = useState('');
-  const [starting, setStarting] = useState(false);
-  const startingNow = useRef(false);
+  const { busy: starting, run: startSubmit } = useSingleFlight();
   const version = javaQueueVersion(major);
   const { status, poll } = useStatusPoll(
     () => invokeCommand<JavaStatus>('nolt_java_status', { major: version }),
@@ -116,22 +116,17 @@ export function JavaRuntimePanel({ major, queue }: JavaRuntimePanelProps) {
   const percent = status ? javaPercent(status) : 0;
   const blocked = status === null || !queue.loaded || queued || starting;
 
-  const submit = async (download: boolean) => {
-    if (startingNow.current) return;
-    startingNow.current = true;
-    setStarting(true);
-    setError('');
-    try {
-      await invokeCommand('nolt_queue_submit', { kind: download ? 'java' : 'java-check', version });
-      queue.refresh();
-      await poll();
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      startingNow.current = false;
-      setStarting(false);
-    }
-  };
+  const submit = (download: boolean) =>
+    startSubmit(async () => {
+      setError('');
+      try {
+        await invokeCommand('nolt_queue_submit', { kind: download ? 'java' : 'java-check', version });
+        queue.refresh();
+        await poll();
+      } catch (failure) {
+        setError(errorText(failure));
+      }
+    });
 
   const cancel = async () => {
     try {

@@ -2,11 +2,11 @@
 // beside its game-file and Java check and hands the outcome to the row; the row words it,
 // marks it and offers the way to prepare the loader.
 
-import { useRef, useState } from 'react';
 import { isSupportedGameVersion } from '../shared/gameVersion';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import type { LoaderInspection } from './FabricInstallerPanel';
+import { useSingleFlight } from './useSingleFlight';
 
 /** What one loader inspection of the dialog gave: a reply, a failure text, or neither yet. */
 export interface LoaderCheck {
@@ -95,24 +95,18 @@ export interface LoaderReadinessRowProps {
 }
 
 export function LoaderReadinessRow({ version, loader, fabricVersion, check, openManualInstall, onError }: LoaderReadinessRowProps) {
-  const [submitting, setSubmitting] = useState(false);
-  const submittingNow = useRef(false);
+  const { busy: submitting, run: startSubmit } = useSingleFlight();
   const state = loaderRowState(loader, check, fabricVersion);
 
-  const prepareQuilt = async () => {
-    if (submittingNow.current) return;
-    submittingNow.current = true;
-    setSubmitting(true);
-    try {
-      await invokeCommand('nolt_queue_submit', { kind: 'game-quilt', version });
-      openManualInstall(version);
-    } catch (failure) {
-      onError(errorText(failure));
-    } finally {
-      submittingNow.current = false;
-      setSubmitting(false);
-    }
-  };
+  const prepareQuilt = () =>
+    startSubmit(async () => {
+      try {
+        await invokeCommand('nolt_queue_submit', { kind: 'game-quilt', version });
+        openManualInstall(version);
+      } catch (failure) {
+        onError(errorText(failure));
+      }
+    });
 
   let action = null;
   if (isSupportedGameVersion(version) && loader === 'Quilt') {

@@ -1,7 +1,7 @@
 // The game installer of the manual-install page: pick a supported release, put it into
 // the download queue and watch the game-file install through `nolt_install_status`.
 
-import { useRef, useState } from 'react';
+import { useState } from 'react';
 import type { VersionCatalog } from '../shell/records';
 import type { QueueModel } from '../shell/viewProps';
 import { formatMiB } from '../shared/formatters';
@@ -10,6 +10,7 @@ import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import { hasActiveQueueJob } from './queue';
 import { useStatusPoll } from './usePoll';
+import { useSingleFlight } from './useSingleFlight';
 
 /** `nolt_install_status`. */
 export interface InstallStatus {
@@ -73,8 +74,7 @@ function messageClass(state: string): string {
 
 export function VanillaInstallerView({ catalog, version, setVersion, queue }: VanillaInstallerViewProps) {
   const [error, setError] = useState('');
-  const [submitting, setSubmitting] = useState(false);
-  const submittingNow = useRef(false);
+  const { busy: submitting, run: startSubmit } = useSingleFlight();
   const { status, poll } = useStatusPoll(
     () => invokeCommand<InstallStatus>('nolt_install_status'),
     installPollMs,
@@ -85,22 +85,17 @@ export function VanillaInstallerView({ catalog, version, setVersion, queue }: Va
   const queued = hasActiveQueueJob(queue.jobs, 'vanilla', version);
   const installingThis = status !== null && (status.state === 'preparing' || status.state === 'running') && status.version === version;
 
-  const add = async () => {
-    if (submittingNow.current) return;
-    submittingNow.current = true;
-    setError('');
-    setSubmitting(true);
-    try {
-      await invokeCommand('nolt_queue_submit', { kind: 'vanilla', version });
-      queue.refresh();
-      void poll();
-    } catch (failure) {
-      setError(errorText(failure));
-    } finally {
-      submittingNow.current = false;
-      setSubmitting(false);
-    }
-  };
+  const add = () =>
+    startSubmit(async () => {
+      setError('');
+      try {
+        await invokeCommand('nolt_queue_submit', { kind: 'vanilla', version });
+        queue.refresh();
+        void poll();
+      } catch (failure) {
+        setError(errorText(failure));
+      }
+    });
 
   const cancel = async () => {
     try {
