@@ -12,6 +12,7 @@
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/mojang_world.hpp"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
         options.harness = script;
     }
     nolt::e2e::HarnessDriver harness(options);
+    // The reference leaves its files unsynced; on a journalled file system the
+    // install's own flushes would otherwise wait for those bytes too.
+    ::sync();
     const InstallRun install = timed_install(harness);
     const InstallRun verify = timed_install(harness);
     // The harness's own high-water mark. (The rusage of wait4 would not do:
