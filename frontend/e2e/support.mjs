@@ -65,10 +65,17 @@ export async function startHarness({ settings } = {}) {
     new Promise((resolve) => lines.once('line', resolve)),
     exited.then((code) => Promise.reject(new Error(`nolt-harness ended with ${code} before its bridge started`))),
   ]);
-  const { bridge, key } = JSON.parse(first);
-  const answer = await fetch(`${bridge}/nolt-bridge.js`, { headers: { 'X-Nolt-Key': key } });
-  if (!answer.ok) throw new Error(`the bridge refused its invoke script: ${answer.status}`);
-  const bridgeScript = await answer.text();
+  let bridge, key, bridgeScript;
+  try {
+    ({ bridge, key } = JSON.parse(first));
+    const answer = await fetch(`${bridge}/nolt-bridge.js`, { headers: { 'X-Nolt-Key': encodeURIComponent(key) } });
+    if (!answer.ok) throw new Error(`the bridge refused its invoke script: ${answer.status}`);
+    bridgeScript = await answer.text();
+  } catch (failure) {
+    // A harness left running would keep this test process alive for ever.
+    child.kill('SIGKILL');
+    throw failure;
+  }
 
   return {
     url: bridge,
@@ -78,7 +85,7 @@ export async function startHarness({ settings } = {}) {
     async invoke(cmd, args = {}) {
       const reply = await fetch(`${bridge}/invoke`, {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-Nolt-Key': key },
+        headers: { 'Content-Type': 'application/json', 'X-Nolt-Key': encodeURIComponent(key) },
         body: JSON.stringify({ cmd, args }),
       });
       return reply.json();

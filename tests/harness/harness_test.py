@@ -9,6 +9,7 @@ import tempfile
 import unittest
 import urllib.error
 import urllib.request
+from urllib.parse import quote
 
 HARNESS = None
 QUEUE_BUSY = "Poczekaj na zakończenie kolejki pobierania."
@@ -115,7 +116,7 @@ class Bridge(unittest.TestCase):
 
     def invoke(self, command, args=None, key=None, headers=None):
         body = json.dumps({"cmd": command, "args": args or {}}).encode()
-        all_headers = {"X-Nolt-Key": self.key if key is None else key, "Content-Type": "application/json"}
+        all_headers = {"X-Nolt-Key": quote(self.key if key is None else key, safe=""), "Content-Type": "application/json"}
         all_headers.update(headers or {})
         return self.request("/invoke", body, all_headers)
 
@@ -149,7 +150,7 @@ class Bridge(unittest.TestCase):
     def test_bridge_script_needs_the_key(self):
         status, _, _ = self.request("/nolt-bridge.js")
         self.assertEqual(status, 403)
-        status, headers, text = self.request("/nolt-bridge.js", headers={"X-Nolt-Key": self.key})
+        status, headers, text = self.request("/nolt-bridge.js", headers={"X-Nolt-Key": quote(self.key, safe="")})
         self.assertEqual(status, 200)
         self.assertIn("__NOLT_SHELL__", text)
         self.assertIn(json.dumps(self.key), text)
@@ -182,7 +183,7 @@ class Bridge(unittest.TestCase):
                 process.stdout.close()
 
     def test_malformed_body(self):
-        status, _, _ = self.request("/invoke", b"[]", {"X-Nolt-Key": self.key})
+        status, _, _ = self.request("/invoke", b"[]", {"X-Nolt-Key": quote(self.key, safe="")})
         self.assertEqual(status, 400)
 
 

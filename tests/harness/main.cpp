@@ -24,6 +24,9 @@
 // - Every request must name the bridge in its Host header, and a request that
 //   carries an Origin header must come from the bridge's own origin
 //   http://127.0.0.1:PORT; anything else gets 403.
+// - The key travels in the header "X-Nolt-Key", percent-encoded (as
+//   encodeURIComponent writes it): the HTTP library decodes header values, and
+//   the Z85 alphabet has '%'.
 // - GET /nolt-bridge.js with the header "X-Nolt-Key: KEY" answers a script
 //   that defines window.__NOLT_SHELL__.invoke(cmd, args, options) with the
 //   key in its closure; without the key, 403. Tests add it as an init script
@@ -192,7 +195,7 @@ std::string bridge_script(const std::string& key) {
            "    try {\n"
            "      response = await fetch('/invoke', {\n"
            "        method: 'POST',\n"
-           "        headers: { 'Content-Type': 'application/json', 'X-Nolt-Key': key },\n"
+           "        headers: { 'Content-Type': 'application/json', 'X-Nolt-Key': encodeURIComponent(key) },\n"
            "        body: JSON.stringify({ cmd, args }),\n"
            "      });\n"
            "    } catch (failure) {\n"
