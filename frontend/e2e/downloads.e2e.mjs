@@ -306,6 +306,26 @@ for (const language of ['pl', 'en']) {
       }
     });
 
+    test('shows the core refusal of a held queue in the page language', async () => {
+      const { page, close } = await openPage(world.browser, world.harness, { language });
+      const held = await world.harness.invoke('harness:hold-download-queue');
+      assert.deepEqual(held, { ok: null });
+      try {
+        await openJava(page, language);
+        await button(page, `${t('Zainstaluj / aktualizuj Javę')} 21`).click();
+        const alert = page.locator('.installer-panel [role="alert"]');
+        await alert.waitFor();
+        // The text comes from the core's queue, through errorText and the dictionary.
+        const refusal = 'Poczekaj na zakończenie kontroli instancji.';
+        assert.equal(await alert.innerText(), t(refusal));
+        if (language === 'en') assert.notEqual(t(refusal), refusal);
+        await screenshot(page, `java-queue-held-${language}`);
+      } finally {
+        await world.harness.invoke('harness:release-download-queue');
+        await close();
+      }
+    });
+
     test('shows a failed status read with its prefix, in the page language', async () => {
       const answer = (cmd) => (cmd === 'nolt_java_status' ? { err: 'Nieprawidłowa wersja Java.' } : undefined);
       const { page, close } = await openPage(world.browser, world.harness, { language, answer });
