@@ -126,7 +126,8 @@ TEST_F(QueueTest, TwinsShareAnIdUntilFinished) {
     EXPECT_NE(*other_kind, *first);
     EXPECT_EQ(queue_jobs_snapshot()->size(), 2u);
     ASSERT_TRUE(wait_until([&] { return state_of(*first) == QueueState::running; }));
-    EXPECT_EQ(fabric_.prepared_message(), "Pobieranie katalogu Fabric…");
+    // The job turns "running" when it is taken; its phase is prepared a moment later.
+    ASSERT_TRUE(wait_until([&] { return fabric_.prepared_message() == "Pobieranie katalogu Fabric…"; }));
     EXPECT_EQ(submit("fabric", "1.21.4"), *first);
     // The second job stays queued while the first runs; cancel it before it starts.
     EXPECT_TRUE(cancel_queue_job(*other_kind));
