@@ -248,7 +248,8 @@ TEST_F(TemurinInstall, ReadsAnApiAnswerOfAtMost2MiB) {
     const std::string answer = java.adoptium.api_answer(21).dump();
     java.adoptium.use_answer_text(21, answer + std::string(2'097'152 - answer.size(), ' '));
     java.adoptium.serve();
-    EXPECT_EQ(run_job(dir(), true).state, "ready");
+    const JavaStatus at_cap = run_job(dir(), true);
+    EXPECT_EQ(at_cap.state, "ready") << at_cap.message;
     java.adoptium.use_answer_text(21, answer + std::string(2'097'153 - answer.size(), ' '));
     java.adoptium.serve();
     const JavaStatus s = run_job(dir(), true);
