@@ -178,6 +178,8 @@ TEST_F(QueueTest, CancelRules) {
     const auto running = *submit("fabric", "1.21.4");
     const auto queued = *submit("quilt", "1.21.4");
     ASSERT_TRUE(wait_until([&] { return state_of(running) == QueueState::running; }));
+    // A cancel by area meets the job once its Fabric phase has begun.
+    ASSERT_TRUE(wait_until([&] { return job(running)->phase.has_value(); }));
     cancel_queue_job_of_kind("quilt");  // not an accepted area
     cancel_queue_job_of_kind("vanilla");
     EXPECT_EQ(state_of(running), QueueState::running);
