@@ -14,13 +14,22 @@ if(NOLT_FUZZ)
   target_compile_options(nolt_fuzz_checks PUBLIC -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_libraries(nolt_fuzz_checks PUBLIC ICU::uc)
 
-  foreach(name IN ITEMS safe_path safe_file_name archive_check)
-    add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_fuzz.cpp")
+  # nolt_fuzz_target(<name> [SOURCES <core sources>...] [LIBS <libraries>...]):
+  # tests/fuzz/<name>_fuzz.cpp linked with the checks above plus the listed
+  # sources, and a short smoke run in ctest. Areas add their targets in their
+  # own cmake/fuzz_<area>.cmake.
+  function(nolt_fuzz_target name)
+    cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_fuzz.cpp" ${arg_SOURCES})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(fuzz_${name} PRIVATE nolt_fuzz_checks)
+    target_link_libraries(fuzz_${name} PRIVATE nolt_fuzz_checks ${arg_LIBS})
     # A short smoke run; longer runs are made by hand.
     add_test(NAME fuzz_${name}_smoke COMMAND fuzz_${name} -runs=20000 -max_total_time=10)
     set_tests_properties(fuzz_${name}_smoke PROPERTIES LABELS fuzz TIMEOUT 120)
+  endfunction()
+
+  foreach(name IN ITEMS safe_path safe_file_name archive_check)
+    nolt_fuzz_target(${name})
   endforeach()
 endif()
