@@ -107,6 +107,47 @@ TEST_F(HttpTest, StatusIsKnownBeforeAnyBodyByte) {
     EXPECT_EQ(*body, "fault");
 }
 
+// The fake world's routing, which every service test builds on.
+TEST_F(HttpTest, FakeWorldRoutesByHostMethodAndLongestMatch) {
+    auto text = [](std::string body) {
+        return [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); };
+    };
+    world_.route_prefix("Files.Test", "GET", "/a/", text("prefix a"));
+    world_.route_prefix("files.test", "GET", "/a/b/", text("prefix a/b"));
+    world_.route("files.test", "GET", "/a/b/c", text("exact"));
+    world_.route("files.test", "POST", "/a/b/c", text("posted"));
+    world_.route("other.test", "GET", "/a/x", text("other host"));
+    world_.route("files.test", "GET", "/again", text("first"));
+    world_.route("files.test", "GET", "/again", text("second"));
+    const struct {
+        const char* url;
+        int status;
+        const char* body;
+    } cases[] = {
+        {"https://files.test/a/b/c", 200, "exact"},
+        {"https://files.test/a/b/c?q=1", 200, "exact"},
+        {"https://files.test/a/b/cd", 200, "prefix a/b"},
+        {"https://files.test/a/b/", 200, "prefix a/b"},
+        {"https://files.test/a/x", 200, "prefix a"},
+        {"https://files.test/a", 404, "not found"},
+        {"https://other.test/a/x", 200, "other host"},
+        {"https://other.test/a/y", 404, "not found"},
+        {"https://files.test/again", 200, "second"},
+    };
+    for (const auto& c : cases) {
+        auto response = client().get(c.url);
+        ASSERT_TRUE(response.has_value()) << c.url << ": " << response.error();
+        EXPECT_EQ(response->status(), c.status) << c.url;
+        auto body = response->read_all(100, "too large");
+        ASSERT_TRUE(body.has_value()) << c.url;
+        EXPECT_EQ(*body, c.body) << c.url;
+    }
+    EXPECT_EQ(world_.count_requests("FILES.test", "/a/b/c"), 2u);
+    EXPECT_EQ(world_.count_requests("files.test", "/a/b/c?q=1"), 0u);
+    world_.clear_requests();
+    EXPECT_EQ(world_.count_requests("files.test", "/a/b/c"), 0u);
+}
+
 struct CapCase {
     const char* name;
     Fault::Kind kind;

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <httplib.h>
 #include <random>
+#include <shared_mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace nolt::fakeworld {
 namespace {
@@ -34,13 +36,24 @@ std::filesystem::path make_scratch_folder() {
     return base;
 }
 
-struct Route {
-    std::string host;
-    std::string method;
-    std::string path;
-    bool prefix = false;
-    Handler handler;
+// Routes of one host and method: exact paths in a hash map, prefixes by
+// length so a lookup tries each registered length once, longest first.
+struct HostRoutes {
+    std::unordered_map<std::string, std::shared_ptr<const Handler>> exact;
+    std::map<std::size_t, std::unordered_map<std::string, std::shared_ptr<const Handler>>, std::greater<>> prefixes;
+
+    std::shared_ptr<const Handler> find(const std::string& path) const {
+        if (auto it = exact.find(path); it != exact.end()) return it->second;
+        for (const auto& [length, by_prefix] : prefixes) {
+            if (length > path.size()) continue;
+            if (auto it = by_prefix.find(path.substr(0, length)); it != by_prefix.end()) return it->second;
+        }
+        return nullptr;
+    }
 };
+
+std::string host_method_key(const std::string& host, const std::string& method) { return host + '\n' + method; }
+std::string host_path_key(const std::string& host, const std::string& path) { return host + '\n' + path; }
 
 }  // namespace
 
@@ -60,10 +73,16 @@ struct FakeWorld::Impl {
     std::atomic<bool> stopping{false};
     std::atomic<bool> stalls_released{false};
 
-    mutable std::mutex mutex;
-    std::vector<Route> routes;
-    std::map<std::pair<std::string, std::string>, Fault> faults;
+    // Routes are read by every request and written by tests between them.
+    mutable std::shared_mutex routes_mutex;
+    std::unordered_map<std::string, HostRoutes> routes;  // by host_method_key
+
+    mutable std::mutex faults_mutex;
+    std::unordered_map<std::string, Fault> faults;  // by host_path_key
+
+    mutable std::mutex recorded_mutex;
     std::vector<RecordedRequest> recorded;
+    std::unordered_map<std::string, std::size_t> recorded_counts;  // by host_path_key
 
     // Any host name a test makes up gets a leaf of its own, made on first use
     // from the name the client asks for.
@@ -91,22 +110,29 @@ struct FakeWorld::Impl {
         return SSL_TLSEXT_ERR_OK;
     }
 
-    std::optional<Handler> find_handler(const std::string& host, const std::string& method, const std::string& path) {
-        std::lock_guard lock(mutex);
-        const Route* best = nullptr;
-        for (const auto& r : routes) {
-            if (r.host != host || r.method != method) continue;
-            if (r.prefix ? path.starts_with(r.path) : path == r.path) {
-                if (!best || r.path.size() > best->path.size() || (!r.prefix && best->prefix)) best = &r;
-            }
+    std::shared_ptr<const Handler> find_handler(const std::string& host, const std::string& method,
+                                                const std::string& path) const {
+        std::shared_lock lock(routes_mutex);
+        auto it = routes.find(host_method_key(host, method));
+        return it == routes.end() ? nullptr : it->second.find(path);
+    }
+
+    void add_route(const std::string& host, const std::string& method, const std::string& path, bool prefix,
+                   Handler handler) {
+        auto shared = std::make_shared<const Handler>(std::move(handler));
+        std::unique_lock lock(routes_mutex);
+        HostRoutes& r = routes[host_method_key(lower(host), method)];
+        if (prefix) {
+            r.prefixes[path.size()][path] = std::move(shared);
+        } else {
+            r.exact[path] = std::move(shared);
         }
-        if (!best) return std::nullopt;
-        return best->handler;
     }
 
     std::optional<Fault> take_fault(const std::string& host, const std::string& path) {
-        std::lock_guard lock(mutex);
-        auto it = faults.find({host, path});
+        std::lock_guard lock(faults_mutex);
+        if (faults.empty()) return std::nullopt;
+        auto it = faults.find(host_path_key(host, path));
         if (it == faults.end()) return std::nullopt;
         Fault f = it->second;
         if (it->second.times > 0 && --it->second.times == 0) faults.erase(it);
@@ -118,7 +144,8 @@ struct FakeWorld::Impl {
         {
             RecordedRequest rec{host, req.method, req.path, {}, req.body};
             for (const auto& [k, v] : req.headers) rec.headers.emplace(lower(k), v);
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(recorded_mutex);
+            ++recorded_counts[host_path_key(host, req.path)];
             recorded.push_back(std::move(rec));
         }
         auto fault = take_fault(host, req.path);
@@ -249,14 +276,12 @@ std::filesystem::path FakeWorld::write_settings_file(const std::string& extra_me
 }
 
 void FakeWorld::route(const std::string& host, const std::string& method, const std::string& path, Handler handler) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->routes.push_back({lower(host), method, path, false, std::move(handler)});
+    impl_->add_route(host, method, path, false, std::move(handler));
 }
 
 void FakeWorld::route_prefix(const std::string& host, const std::string& method, const std::string& prefix,
                              Handler handler) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->routes.push_back({lower(host), method, prefix, true, std::move(handler)});
+    impl_->add_route(host, method, prefix, true, std::move(handler));
 }
 
 void FakeWorld::serve(const std::string& host, const std::string& path, std::string body, std::string content_type) {
@@ -267,32 +292,32 @@ void FakeWorld::serve(const std::string& host, const std::string& path, std::str
 }
 
 void FakeWorld::set_fault(const std::string& host, const std::string& path, Fault fault) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->faults[{lower(host), path}] = std::move(fault);
+    std::lock_guard lock(impl_->faults_mutex);
+    impl_->faults[host_path_key(lower(host), path)] = std::move(fault);
 }
 
 void FakeWorld::clear_faults() {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->faults_mutex);
     impl_->faults.clear();
 }
 
 void FakeWorld::release_stalls() { impl_->stalls_released = true; }
 
 std::vector<RecordedRequest> FakeWorld::requests() const {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->recorded_mutex);
     return impl_->recorded;
 }
 
 std::size_t FakeWorld::count_requests(const std::string& host, const std::string& path) const {
-    std::lock_guard lock(impl_->mutex);
-    std::size_t n = 0;
-    for (const auto& r : impl_->recorded) n += (r.host == lower(host) && r.path == path) ? 1 : 0;
-    return n;
+    std::lock_guard lock(impl_->recorded_mutex);
+    auto it = impl_->recorded_counts.find(host_path_key(lower(host), path));
+    return it == impl_->recorded_counts.end() ? 0 : it->second;
 }
 
 void FakeWorld::clear_requests() {
-    std::lock_guard lock(impl_->mutex);
+    std::lock_guard lock(impl_->recorded_mutex);
     impl_->recorded.clear();
+    impl_->recorded_counts.clear();
 }
 
 std::filesystem::path real_fixtures_subfolder(const std::string& subfolder, const std::string& marker) {

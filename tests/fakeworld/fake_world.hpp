@@ -91,20 +91,31 @@ public:
     // A settings file for the harness: these transport entries plus `extra`.
     std::filesystem::path write_settings_file(const std::string& extra_members_json = "") const;
 
-    // Answers `method` requests for exactly `path` (no query) on `host`.
+    // Routes. A request is looked up by its host (case-insensitive, port
+    // dropped), method and path (no query) in hash maps, so a world may hold
+    // tens of thousands of routes; handlers run concurrently on the server's
+    // threads, and routes may be added while it answers.
+    //
+    // Answers `method` requests for exactly `path` on `host`. An exact route
+    // beats every prefix route; registering the same route again replaces it.
     void route(const std::string& host, const std::string& method, const std::string& path, Handler handler);
-    // Answers every path starting with `prefix`.
+    // Answers every path starting with `prefix` that has no exact route; the
+    // longest matching prefix wins.
     void route_prefix(const std::string& host, const std::string& method, const std::string& prefix, Handler handler);
-    // Serves fixed bytes on GET.
+    // Serves fixed bytes on GET (an exact route).
     void serve(const std::string& host, const std::string& path, std::string body,
                std::string content_type = "application/octet-stream");
 
+    // A fault hits requests of any method for exactly `path` on `host`,
+    // before or instead of its route (see Fault::Kind).
     void set_fault(const std::string& host, const std::string& path, Fault fault);
     void clear_faults();
     // Lets stalled answers go (they end with a dropped connection).
     void release_stalls();
 
+    // Every request received, in order of arrival.
     std::vector<RecordedRequest> requests() const;
+    // Requests for exactly `path` on `host`, any method (constant time).
     std::size_t count_requests(const std::string& host, const std::string& path) const;
     void clear_requests();
 
