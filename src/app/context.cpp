@@ -1,6 +1,6 @@
 #include "app/context.hpp"
 
-#include "app/url_origin.hpp"
+#include "core/url.hpp"
 #include "core/settings.hpp"
 
 namespace nolt::app {
@@ -21,7 +21,7 @@ Result<AppContext> build_app_context(const PageTable& pages) {
     context.default_window_icon = usable_icon(window_icon());
 
     NOLT_TRY(SemVer version, parse_semver(context.config.identity.version));
-    if (!split_url(context.config.build.development_url)) {
+    if (!parse_url(context.config.build.development_url)) {
         return fail("invalid development URL: " + std::string(context.config.build.development_url));
     }
     context.package = PackageInfo{

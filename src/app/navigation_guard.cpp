@@ -1,28 +1,39 @@
 #include "app/navigation_guard.hpp"
 
 #include "app/ipc.hpp"
-#include "app/url_origin.hpp"
+#include "core/url.hpp"
 
 namespace nolt::app {
+namespace {
 
-bool allow_navigation(std::string_view url) {
-    const auto parts = split_url(url);
-    if (!parts) return false;
-    if (!parts->username.empty() || !parts->password.empty()) return false;
-    if (parts->port) return false;
-    if (parts->scheme == kPageScheme) return parts->host == kPageHost;
-    if (parts->scheme == "http" || parts->scheme == "https") return parts->host == kLocalHostName;
+bool allowed(const std::optional<Url>& url) {
+    if (!url || !url->host) return false;
+    if (!url->username.empty() || !url->password.empty()) return false;
+    if (url->port) return false;
+    if (url->scheme == kPageScheme) return url->host == kPageHost;
+    if (url->scheme == "http" || url->scheme == "https") return url->host == kLocalHostName;
     return false;
 }
 
+}  // namespace
+
+bool allow_navigation(std::string_view url) { return allowed(parse_url(url)); }
+
 std::optional<std::string> page_url_for_local_host(std::string_view url) {
-    if (!allow_navigation(url)) return std::nullopt;
-    const auto parts = split_url(url);
-    if (parts->scheme == kPageScheme) return std::nullopt;
-    std::string page = std::string(kPageScheme) + "://" + std::string(kPageHost);
-    if (!parts->rest.starts_with('/')) page += '/';
-    page += parts->rest;
+    const auto parsed = parse_url(url);
+    if (!allowed(parsed) || parsed->scheme == kPageScheme) return std::nullopt;
+    std::string page = std::string(kPageScheme) + "://" + std::string(kPageHost) + parsed->pathname();
+    if (parsed->query) page += "?" + *parsed->query;
+    if (parsed->fragment) page += "#" + *parsed->fragment;
     return page;
+}
+
+std::string origin_of(std::string_view url) {
+    const auto parsed = parse_url(url);
+    if (!parsed || !parsed->host || parsed->host->empty()) return "";
+    std::string origin = parsed->scheme + "://" + *parsed->host;
+    if (parsed->port) origin += ":" + std::to_string(*parsed->port);
+    return origin;
 }
 
 bool is_own_blob_url(std::string_view url) {

@@ -29,6 +29,10 @@ inline constexpr NavigationPlugin kNavigationPlugin{"nolt-navigation", allow_nav
 // scheme, which is where the window's pages are served from.
 std::optional<std::string> page_url_for_local_host(std::string_view url);
 
+// "scheme://host[:port]" of a URL with a host, the custom scheme's included
+// (whose standard origin would be opaque), or "" for any other text.
+std::string origin_of(std::string_view url);
+
 // Whether `url` is an object address made by the program's own page.
 bool is_own_blob_url(std::string_view url);
 

@@ -1,6 +1,6 @@
 #include "app/page_files.hpp"
 
-#include "app/url_origin.hpp"
+#include "core/url.hpp"
 
 #include <algorithm>
 #include <brotli/decode.h>
@@ -91,7 +91,7 @@ std::optional<std::string> find_page_file(std::string_view path) {
 std::string resolve_page_path(const PageTable& table, std::string_view request_path) {
     std::string_view raw = request_path.substr(0, std::min(request_path.find_first_of("?#"), request_path.size()));
     if (raw.ends_with('/')) raw.remove_suffix(1);
-    std::string path = utf8_lossy(percent_decoded(raw));
+    std::string path = utf8_lossy(percent_decode(raw));
     if (path.empty()) return std::string(kStartPage);
     if (path.starts_with('/')) path.erase(0, 1);
     for (const std::string& candidate : {"/" + path, "/" + path + ".html", "/" + path + "/index.html"}) {

@@ -2,7 +2,7 @@
 
 #include "app/ipc.hpp"
 #include "app/shell_bridge.hpp"
-#include "app/url_origin.hpp"
+#include "app/navigation_guard.hpp"
 
 #include <jsc/jsc.h>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 
 #include "app/download_name.hpp"
 #include "app/ipc.hpp"
-#include "app/url_origin.hpp"
+#include "app/navigation_guard.hpp"
 
 #include <string>
 

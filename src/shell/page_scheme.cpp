@@ -2,7 +2,7 @@
 
 #include "app/ipc.hpp"
 #include "app/navigation_guard.hpp"
-#include "app/url_origin.hpp"
+#include "core/url.hpp"
 
 #include <libsoup/soup.h>
 #include <string>
@@ -27,12 +27,13 @@ std::string requesting_origin(WebKitURISchemeRequest* request) {
 void answer_page_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& context = *static_cast<const app::AppContext*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    const auto parts = app::split_url(uri ? uri : "");
+    const auto url = parse_url(uri ? uri : "");
     // Only the page host serves files; the navigation guard keeps the window there.
-    if (!parts || parts->host != app::kPageHost || parts->port) return refuse(request, "no such page host");
+    if (!url || url->host != app::kPageHost || url->port) return refuse(request, "no such page host");
+    const std::string path = url->pathname() + (url->query ? "?" + *url->query : "");
 
     app::PageResponse page =
-        app::serve_page_request(*context.pages, context.config.security.release, parts->rest, requesting_origin(request));
+        app::serve_page_request(*context.pages, context.config.security.release, path, requesting_origin(request));
     if (page.status != 200) return refuse(request, "the page file could not be read");
 
     const auto length = static_cast<gint64>(page.body.size());

@@ -1,5 +1,4 @@
 #include "app/navigation_guard.hpp"
-#include "app/url_origin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"data:text/html,hi", false}, NavigationCase{"blob:nolt://localhost/1234", false},
         NavigationCase{"file:///etc/passwd", false}, NavigationCase{"javascript:alert(1)", false},
         NavigationCase{"mailto:a@b.c", false}, NavigationCase{"ws://nolt.localhost/", false},
-        NavigationCase{"", false}, NavigationCase{"nolt:localhost", false}, NavigationCase{"http:nolt.localhost", false}));
+        NavigationCase{"", false}, NavigationCase{"nolt:localhost", false},
+        // An http URL's slashes are optional, as a browser reads it; the custom
+        // scheme's are not.
+        NavigationCase{"http:nolt.localhost", true}, NavigationCase{"http:/\\evil.com/", false}));
 
 TEST(NavigationPlugin, IsNamedAndUsesTheGuard) {
     EXPECT_EQ(kNavigationPlugin.name, "nolt-navigation");
