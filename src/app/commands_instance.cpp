@@ -1,5 +1,6 @@
 // Commands of the instances and the game launch.
 #include "app/command_handlers.hpp"
+#include "game_launch/game_state.hpp"
 
 namespace nolt::app::commands {
 
@@ -18,9 +19,8 @@ CommandValue nolt_open_instance_folder(const CallContext&, const Args&) { return
 Result<BlockingBody> nolt_inspect_mod_metadata(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
 CommandValue nolt_game_status(const CallContext&, const Args&) {
-    // The game state as the process starts: idle, nothing launched yet.
-    return ordered_json{{"state", "idle"},         {"instance", nullptr},  {"exitCode", nullptr},
-                        {"preparationMs", nullptr}, {"startedAt", nullptr}, {"playedMs", nullptr}};
+    NOLT_TRY(const auto status, game_launch::game_status_snapshot());
+    return game_launch::game_status_json(status);
 }
 
 Result<BlockingBody> nolt_game_launch(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }

@@ -29,3 +29,18 @@ TEST(RandomToken, IsFortyThreeUrlSafeCharactersAndFresh) {
 
 }  // namespace
 }  // namespace nolt
+
+namespace nolt {
+namespace {
+
+TEST(Base64Url, MatchesTheStandardVectorsWithoutPadding) {
+    // RFC 4648 section 10, with '=' dropped; then bytes that use '-' and '_'.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},         {"f", "Zg"},         {"fo", "Zm8"},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "-_-_"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(base64url(bytes), text) << text;
+}
+
+}  // namespace
+}  // namespace nolt
