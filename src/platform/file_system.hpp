@@ -76,7 +76,13 @@ FsResult<void> write_all(const Fd& file, std::span<const char> bytes);
 FsResult<void> flush_to_disk(const Fd& file);
 // Moves `from` over `to`, replacing an existing file.
 FsResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves `from` to `to` only while nothing is at `to` (`exists` otherwise).
+FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Lets the owner alone read, write and run the open file.
+FsResult<void> make_owner_executable(const Fd& file);
 // Removes a file, ignoring failure (used for clean-up on error paths).
 void remove_file_quietly(const std::filesystem::path& path);
+// Removes a folder when it is empty, ignoring failure.
+void remove_empty_folder_quietly(const std::filesystem::path& path);
 
 }  // namespace nolt::platform

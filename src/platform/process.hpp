@@ -16,6 +16,9 @@ namespace nolt::platform {
 
 struct ProcessOptions {
     std::filesystem::path program;        // started as is, never looked up on PATH
+    // An open file to start in place of `program` (which then only names the
+    // child in its argv[0]): the content behind the descriptor is what runs.
+    int program_descriptor = -1;
     std::vector<std::string> arguments;   // after argv[0] (which is the program path)
     std::filesystem::path working_folder; // empty: the launcher's own
     std::vector<std::string> removed_environment;  // names left out of the launcher's environment

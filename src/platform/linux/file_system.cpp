@@ -1,6 +1,7 @@
 #include "platform/file_system.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -184,6 +185,20 @@ FsResult<void> rename_over(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
+FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        return std::unexpected(last_error());
+    }
+    return {};
+}
+
+FsResult<void> make_owner_executable(const Fd& file) {
+    if (::fchmod(file.get(), S_IRWXU) != 0) return std::unexpected(last_error());
+    return {};
+}
+
 void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+void remove_empty_folder_quietly(const std::filesystem::path& path) { ::rmdir(path.c_str()); }
 
 }  // namespace nolt::platform

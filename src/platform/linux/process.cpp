@@ -1,5 +1,7 @@
 #include "platform/process.hpp"
 
+#include "platform/file_system.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,6 +20,9 @@ namespace nolt::platform {
 namespace {
 
 std::string system_text(int error) { return std::strerror(error); }
+
+// The child's descriptor of a program started from an open file.
+constexpr int kProgramSlot = 3;
 
 // Owns the spawn attribute and file-action objects for one start.
 struct SpawnSetup {
@@ -114,8 +119,24 @@ Result<Process> Process::start(const ProcessOptions& options) {
         posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    // Descriptors that other threads opened without close-on-exec stay ours.
-    posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+    // The program file, when given as a descriptor, is started from the
+    // child's descriptor 3 (which the child's interpreter of a script still
+    // finds open); every other descriptor stays ours.
+    const bool from_descriptor = options.program_descriptor >= 0;
+    Fd moved_program;
+    int program_fd = options.program_descriptor;
+    if (from_descriptor && program_fd == kProgramSlot) {
+        // dup2 onto itself would keep close-on-exec set: move it out of the way first.
+        moved_program = Fd(::fcntl(program_fd, F_DUPFD_CLOEXEC, kProgramSlot + 1));
+        if (!moved_program) {
+            const int e = errno;
+            close_pipes_on_failure();
+            return fail(system_text(e));
+        }
+        program_fd = moved_program.get();
+    }
+    if (from_descriptor) posix_spawn_file_actions_adddup2(&setup.actions, program_fd, kProgramSlot);
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, from_descriptor ? kProgramSlot + 1 : 3);
     if (!options.working_folder.empty()) {
         if (int e = posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_folder.c_str())) {
             close_pipes_on_failure();
@@ -136,8 +157,8 @@ Result<Process> Process::start(const ProcessOptions& options) {
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    const int spawn_error =
-        posix_spawn(&pid, argument_texts.front().c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
+    const std::string started = from_descriptor ? "/proc/self/fd/" + std::to_string(kProgramSlot) : argument_texts.front();
+    const int spawn_error = posix_spawn(&pid, started.c_str(), &setup.actions, &setup.attributes, argv.data(), envp.data());
     if (spawn_error != 0) {
         close_pipes_on_failure();
         return fail(system_text(spawn_error));
