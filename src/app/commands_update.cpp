@@ -2,6 +2,7 @@
 #include "app/command_handlers.hpp"
 #include "core/app_paths.hpp"
 #include "release_update/channel.hpp"
+#include "release_update/install.hpp"
 #include "release_update/self_test.hpp"
 #include "release_update/staging.hpp"
 
@@ -48,6 +49,11 @@ Result<BlockingBody> nolt_update_verify_staged(const CallContext&, Args) {
     });
 }
 
-Result<BlockingBody> nolt_update_install(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_update_install(const CallContext&, Args args) {
+    return BlockingBody([version = args.string("version"), sha256 = args.string("sha256")]() -> CommandValue {
+        NOLT_TRY_VOID(release_update::install_staged_update(version, sha256));
+        return nlohmann::ordered_json(nullptr);
+    });
+}
 
 }  // namespace nolt::app::commands

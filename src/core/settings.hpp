@@ -39,6 +39,9 @@ struct Settings {
     std::string discord_application_id = NOLT_DISCORD_APPLICATION_ID;
     std::string release_channel_url = NOLT_RELEASE_CHANNEL_URL;
     std::string update_public_key = NOLT_UPDATE_PUBLIC_KEY;
+    // File names of an installed copy: the launcher and, beside it, the uninstaller.
+    std::string installed_launcher_name = NOLT_INSTALLED_LAUNCHER_NAME;
+    std::string installed_uninstaller_name = NOLT_INSTALLED_UNINSTALLER_NAME;
 
 #ifdef NOLT_TEST_HOOKS
     // Transport overrides for tests: a CA to trust and libcurl connect-to
