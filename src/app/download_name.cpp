@@ -50,7 +50,11 @@ std::pair<std::string, std::string> stem_and_extension(const std::string& name) 
 std::string shortened(const std::string& name) {
     if (name.size() <= kMaxNameBytes) return name;
     auto [stem, extension] = stem_and_extension(name);
-    if (extension.size() > kMaxNameBytes / 2) extension.clear();
+    // An extension too long to keep is cut with the rest of the name.
+    if (extension.size() > kMaxNameBytes / 2) {
+        stem = name;
+        extension.clear();
+    }
     std::size_t keep = kMaxNameBytes - extension.size();
     while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80) --keep;
     stem.resize(keep);

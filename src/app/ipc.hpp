@@ -41,6 +41,9 @@ using ReplySink = std::function<void(Result<nlohmann::ordered_json>)>;
 // command body: asynchronous commands answer later from the pool.
 void handle_ipc_message(IpcMessage message, ReplySink reply);
 
+// The answer to arguments that are not a JSON object, the same for every command.
+std::string arguments_not_an_object_message(std::string_view name);
+
 // The key drawn for this run: 16 random bytes in Z85, 20 characters.
 const std::string& invoke_key();
 

@@ -1,11 +1,13 @@
 #include "shell/invoke_channel.hpp"
 
+#include "app/command_envelope.hpp"
 #include "app/ipc.hpp"
 #include "app/shell_bridge.hpp"
 #include "app/navigation_guard.hpp"
 
 #include <jsc/jsc.h>
 #include <nlohmann/json.hpp>
+#include <expected>
 #include <string_view>
 
 namespace nolt::shell {
@@ -97,17 +99,16 @@ std::optional<nlohmann::json> binary_arguments(JSCValue* message) {
     return binary;
 }
 
-app::IpcMessage read_message(JSCValue* value, const Channel& channel) {
-    app::IpcMessage message;
+// The message as the core's entry takes it, or the envelope's fault.
+std::expected<app::IpcMessage, std::string> read_message(JSCValue* value, const Channel& channel) {
     gchar* text = jsc_value_to_json(value, 0);
-    const nlohmann::json parsed = nlohmann::json::parse(text ? text : "null", nullptr, false);
+    auto envelope = app::read_command_envelope(text ? std::string_view(text) : std::string_view("null"));
     g_free(text);
-    if (parsed.is_object()) {
-        if (auto key = parsed.find("key"); key != parsed.end() && key->is_string()) message.key = *key;
-        if (auto cmd = parsed.find("cmd"); cmd != parsed.end() && cmd->is_string()) message.name = *cmd;
-        auto args = parsed.find("args");
-        message.args = args != parsed.end() ? *args : nlohmann::json::object();
-    }
+    if (!envelope) return std::unexpected(std::move(envelope.error().message));
+    app::IpcMessage message;
+    message.key = std::move(envelope->key);
+    message.name = std::move(envelope->name);
+    message.args = std::move(envelope->args);
     if (auto binary = binary_arguments(value)) message.args = std::move(*binary);
     const char* uri = channel.web_view ? webkit_web_view_get_uri(channel.web_view) : nullptr;
     message.origin = uri ? app::origin_of(uri) : "";
@@ -120,7 +121,12 @@ app::IpcMessage read_message(JSCValue* value, const Channel& channel) {
 gboolean on_message(WebKitUserContentManager* content, JSCValue* value, WebKitScriptMessageReply* reply, gpointer) {
     const Channel& channel = channel_of(content);
     auto pending = make_pending(reply, jsc_value_get_context(value));
-    app::handle_ipc_message(read_message(value, channel), [pending](Result<nlohmann::ordered_json> answer) {
+    auto message = read_message(value, channel);
+    if (!message) {
+        PendingReply::answer(pending, app::reply_envelope(fail(std::move(message.error()))));
+        return TRUE;
+    }
+    app::handle_ipc_message(std::move(*message), [pending](Result<nlohmann::ordered_json> answer) {
         PendingReply::answer(pending, app::reply_envelope(answer));
     });
     return TRUE;

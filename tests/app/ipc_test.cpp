@@ -88,5 +88,37 @@ TEST(HandleIpcMessage, PermittedCallsReachTheDispatcher) {
               "err:invalid args `id` for command `nolt_queue_cancel`: invalid type: floating point `1.5`, expected u32");
 }
 
+TEST(HandleIpcMessage, ArgumentsThatAreNoObjectGetOneTextForEveryCommand) {
+    // Synchronous, asynchronous, with and without arguments, with optional ones.
+    for (const char* name : {"nolt_game_status", "nolt_queue_cancel", "nolt_java_status", "nolt_world_backup_list"}) {
+        for (const json& args : {json::array(), json(nullptr), json("x"), json(7)}) {
+            auto m = message(name);
+            m.args = args;
+            EXPECT_EQ(answer_to(std::move(m)), "err:invalid args for command `" + std::string(name) +
+                                                   "`: the arguments must be a JSON object")
+                << name << " " << args.dump();
+        }
+    }
+    // The permission check comes first; raw bytes go on to the decoders.
+    auto refused = message("nolt_no_such");
+    refused.args = json::array();
+    EXPECT_EQ(answer_to(std::move(refused)), "err:Command nolt_no_such not allowed by ACL");
+    auto bytes = message("nolt_queue_cancel");
+    bytes.args = json::binary({1, 2});
+    EXPECT_EQ(answer_to(std::move(bytes)), "err:invalid args `id` for command `nolt_queue_cancel`: command "
+                                           "nolt_queue_cancel expected a value for key id but the IPC call used a "
+                                           "bytes payload");
+}
+
+TEST(HandleIpcMessage, LongNamesAreCutInTheAnswer) {
+    const std::string exact(64, 'n');
+    EXPECT_EQ(answer_to(message(exact)), "err:Command " + exact + " not allowed by ACL");
+    EXPECT_EQ(answer_to(message(exact + "x")), "err:Command " + exact + "… not allowed by ACL");
+    // Never inside a UTF-8 sequence: 63 ASCII bytes, then two-byte letters.
+    EXPECT_EQ(answer_to(message(std::string(63, 'n') + "żżż")), "err:Command " + std::string(63, 'n') + "… not allowed by ACL");
+    const std::string huge(1 << 20, 'q');
+    EXPECT_EQ(answer_to(message(huge)), "err:Command " + std::string(64, 'q') + "… not allowed by ACL");
+}
+
 }  // namespace
 }  // namespace nolt::app

@@ -75,12 +75,45 @@ class StandardInput(unittest.TestCase):
         answers = run_harness([{"cmd": s} for s in steps])
         self.assertEqual(answers, [{"ok": None}, {"err": QUEUE_BUSY}, {"ok": None}, {"ok": None}])
 
-    def test_malformed_line_is_answered(self):
+    def test_malformed_lines_are_answered_in_order_and_the_harness_goes_on(self):
+        deep = '{"cmd": "nolt_game_status", "id": 9, "args": {"a": ' + "[" * 100000 + "]" * 100000 + "}}"
+        lines = ["not json", '{"cmd": 5, "id": "five"}', "", "   ", deep, '[{"cmd": "nolt_game_status"}]',
+                 '{"cmd": "nolt_game_status", "cmd": "nolt_game_status"}', "x" * (16 * 1024 * 1024 + 1),
+                 '{"cmd": "nolt_queue_status", "id": {"n": [1, 2]}}']
         with tempfile.TemporaryDirectory() as data:
-            done = subprocess.run([HARNESS, "--data-dir", data], input=b'not json\n{"cmd": 5}\n',
+            done = subprocess.run([HARNESS, "--data-dir", data], input="\n".join(lines).encode() + b"\n",
                                   capture_output=True, timeout=60)
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual(len(done.stdout.decode().splitlines()), 2)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        answers = [json.loads(line) for line in done.stdout.decode().splitlines()]
+        self.assertEqual(len(answers), len(lines))
+        prefix = "invalid command envelope: "
+        errors = [a["err"] for a in answers[:-1]]
+        self.assertTrue(all(e.startswith(prefix) for e in errors), errors)
+        self.assertTrue(errors[0].startswith(prefix + "syntax error"), errors[0])
+        self.assertEqual(answers[1], {"id": "five", "err": prefix + '"cmd" must be the command\'s name as a string'})
+        self.assertEqual(errors[2:4], [prefix + "empty"] * 2)
+        self.assertTrue(errors[4].startswith(prefix + "recursion limit exceeded at line 1 column"), errors[4])
+        self.assertEqual(errors[5], prefix + "not a JSON object")
+        self.assertTrue(errors[6].startswith(prefix + 'duplicate key "cmd"'), errors[6])
+        self.assertEqual(errors[7], prefix + "larger than 16777216 bytes")
+        self.assertEqual(answers[-1], {"id": {"n": [1, 2]}, "ok": []})
+
+    def test_arguments_that_are_no_object_are_refused_alike(self):
+        cases = [("nolt_game_status", []), ("nolt_java_status", None), ("nolt_world_backup_list", "x"),
+                 ("nolt_queue_cancel", 7)]
+        answers = run_harness([{"cmd": name, "args": args, "id": i} for i, (name, args) in enumerate(cases)])
+        by_id = {a["id"]: a for a in answers}
+        for i, (name, _) in enumerate(cases):
+            self.assertEqual(by_id[i]["err"], f"invalid args for command `{name}`: the arguments must be a JSON object")
+
+    def test_long_command_names_are_cut_in_the_answer(self):
+        for name in ["nolt_" + "x" * 10000, "nolt_" + "ż" * 5000]:
+            with self.subTest(name=name[:8]):
+                answer = run_harness([{"cmd": name}])[0]["err"]
+                self.assertTrue(answer.startswith("Command " + name[:20]), answer[:80])
+                self.assertNotIn("\ufffd", answer)
+                self.assertTrue(answer.endswith("… not allowed by ACL"), answer[-40:])
+                self.assertLessEqual(len(answer.encode()), 120)
 
 
 class Bridge(unittest.TestCase):
@@ -183,8 +216,18 @@ class Bridge(unittest.TestCase):
                 process.stdout.close()
 
     def test_malformed_body(self):
-        status, _, _ = self.request("/invoke", b"[]", {"X-Nolt-Key": quote(self.key, safe="")})
-        self.assertEqual(status, 400)
+        key = {"X-Nolt-Key": quote(self.key, safe=""), "Content-Type": "application/json"}
+        deep = b'{"cmd": "nolt_queue_status", "args": {"a": ' + b"[" * 100000 + b"]" * 100000 + b"}}"
+        for body, error in [(b"[]", "not a JSON object"), (b"", "empty"), (b'{"args": {}}', None),
+                            (deep, "recursion limit exceeded at line 1 column")]:
+            with self.subTest(body=body[:20]):
+                status, _, text = self.request("/invoke", body, key)
+                self.assertEqual(status, 400)
+                self.assertTrue(json.loads(text)["err"].startswith("invalid command envelope: " + (error or "")), text)
+        status, _, _ = self.request("/invoke", b" " * (16 * 1024 * 1024 + 1), key)
+        self.assertEqual(status, 413)
+        status, _, text = self.invoke("nolt_queue_status")
+        self.assertEqual((status, json.loads(text)), (200, {"ok": []}), "the bridge still answers")
 
 
 if __name__ == "__main__":

@@ -6,6 +6,10 @@
 // the program's own page in window "main", with this run's invoke key, so the
 // key and permission checks apply. One JSON line per answer, {"ok": value} or
 // {"err": "text"} (plus the request's "id"), in the order the answers arrive.
+// Requests are read as the window reads its messages (app/command_envelope):
+// at most 16 MiB and 64 levels deep; a line that is no such request, a blank
+// one included, is answered with the envelope's error (with its "id" when it
+// had one).
 // At the end of standard input the harness waits for every answer and exits 0.
 //
 // Options: --settings FILE (hosts, CA file, connect-to map, data folder),
@@ -34,13 +38,15 @@
 //   page's invokeCommand runs unchanged. The promise resolves with the value
 //   or rejects with the plain error text, as in the window shell.
 // - POST /invoke with "X-Nolt-Key: KEY" and the body {"cmd": name, "args": {...}}
-//   answers 200 with {"ok": value} or {"err": "text"}. The presented key goes
+//   answers 200 with {"ok": value} or {"err": "text"}; a body that is no such
+//   envelope 400 with {"err": "text"}, a body over 16 MiB 413. The presented key goes
 //   through the core's own key check (a wrong one answers the core's refusal);
 //   the caller counts as the program's own page in window "main".
 // - Any other GET serves the page file: the path, path + ".html",
 //   path + "/index.html", else /index.html, from --page-dir, or without it
 //   from the page table embedded in the program (with its policy header on
 //   HTML files) when the build has one.
+#include "app/command_envelope.hpp"
 #include "app/invoke_key.hpp"
 #include "app/ipc.hpp"
 #include "core/settings.hpp"
@@ -97,6 +103,38 @@ ordered_json envelope(const nolt::Result<ordered_json>& answer) {
         out["err"] = answer.error();
     }
     return out;
+}
+
+// {"id": id, "ok": value} or {"id": id, "err": "text"}, without "id" when null.
+ordered_json answer_line(const ordered_json& id, const nolt::Result<ordered_json>& answer) {
+    ordered_json out = ordered_json::object();
+    if (!id.is_null()) out["id"] = id;
+    if (answer) {
+        out["ok"] = *answer;
+    } else {
+        out["err"] = answer.error();
+    }
+    return out;
+}
+
+enum class LineRead { line, too_long, end };
+
+// One line of `in` without its newline, read no further than the envelope
+// cap: the rest of a longer line is skipped.
+LineRead read_line(std::istream& in, std::string& line) {
+    line.clear();
+    bool too_long = false;
+    std::streambuf& buffer = *in.rdbuf();
+    for (int c; (c = buffer.sbumpc()) != std::char_traits<char>::eof();) {
+        if (c == '\n') return too_long ? LineRead::too_long : LineRead::line;
+        if (line.size() < nolt::app::kMaxEnvelopeBytes) {
+            line.push_back(static_cast<char>(c));
+        } else {
+            too_long = true;
+        }
+    }
+    if (too_long) return LineRead::too_long;
+    return line.empty() ? LineRead::end : LineRead::line;
 }
 
 // Runs one request: the harness's own, or a command through the core's entry.
@@ -215,6 +253,7 @@ class Bridge {
 public:
     Bridge(int port, std::optional<fs::path> page_dir) : page_dir_(std::move(page_dir)) {
         server_.new_task_queue = [] { return new httplib::ThreadPool(kBridgeThreads); };
+        server_.set_payload_max_length(nolt::app::kMaxEnvelopeBytes);  // longer bodies get 413
         port_ = port == 0 ? server_.bind_to_any_port("127.0.0.1") : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
         if (port_ <= 0) return;
         origin_ = "http://127.0.0.1:" + std::to_string(port_);
@@ -250,17 +289,15 @@ public:
 
 private:
     static void invoke(const httplib::Request& req, httplib::Response& res) {
-        const auto body = json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("cmd") || !body["cmd"].is_string()) {
+        auto request = nolt::app::read_command_envelope(req.body);
+        if (!request) {
             res.status = 400;
-            res.set_content(dump(ordered_json{{"err", "bridge: the body is {\"cmd\": name, \"args\": {...}}"}}),
-                            "application/json");
+            res.set_content(dump(ordered_json{{"err", request.error().message}}), "application/json");
             return;
         }
         auto answered = std::make_shared<std::promise<std::string>>();
         auto answer = answered->get_future();
-        submit(req.get_header_value(kKeyHeader), body["cmd"].get<std::string>(),
-               body.value("args", json::object()),
+        submit(req.get_header_value(kKeyHeader), std::move(request->name), std::move(request->args),
                [answered](nolt::Result<ordered_json> result) { answered->set_value(dump(envelope(result))); });
         res.set_header("Cache-Control", "no-store");
         res.set_content(answer.get(), "application/json");
@@ -354,22 +391,18 @@ int main(int argc, char** argv) {
 
     Outstanding outstanding;
     std::string line;
-    while (std::getline(std::cin, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        auto request = json::parse(line, nullptr, false);
-        if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-            print_line(ordered_json{{"err", "harness: a request is one JSON object with a string \"cmd\""}});
+    for (LineRead read; (read = read_line(std::cin, line)) != LineRead::end;) {
+        auto request = read == LineRead::too_long
+                           ? std::unexpected(nolt::app::EnvelopeError{nolt::app::envelope_too_large_message(), nullptr})
+                           : nolt::app::read_command_envelope(line);
+        if (!request) {
+            print_line(answer_line(request.error().id, nolt::fail(std::move(request.error().message))));
             continue;
         }
-        const ordered_json id = ordered_json::parse(request.value("id", json()).dump());
         outstanding.add();
-        submit(nolt::app::invoke_key(), request["cmd"].get<std::string>(), request.value("args", json::object()),
-               [&outstanding, id](nolt::Result<ordered_json> answer) {
-                   ordered_json out = ordered_json::object();
-                   if (!id.is_null()) out["id"] = id;
-                   const ordered_json reply = envelope(answer);
-                   for (const auto& [k, v] : reply.items()) out[k] = v;
-                   print_line(out);
+        submit(nolt::app::invoke_key(), std::move(request->name), std::move(request->args),
+               [&outstanding, id = std::move(request->id)](nolt::Result<ordered_json> answer) {
+                   print_line(answer_line(id, answer));
                    outstanding.done();
                });
     }

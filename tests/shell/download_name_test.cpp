@@ -43,6 +43,18 @@ TEST(DownloadName, LongNamesKeepTheirExtensionAndWholeCharacters) {
     EXPECT_TRUE(name.ends_with(".json"));
 }
 
+TEST(DownloadName, AnOverlongExtensionIsCutWithTheName) {
+    // The extension is dropped as such; the name keeps its start, cut to the limit.
+    for (const std::string& suggested : {"ab." + std::string(200, 'e'), std::string(100, 'a') + "." + std::string(90, 'e'),
+                                         "ż." + std::string(85, 'e') + "żżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżżż"}) {
+        const std::string name = safe_download_name(suggested);
+        EXPECT_TRUE(is_safe_file_name(name)) << name;
+        EXPECT_GE(name.size(), kMaxSegmentBytes - 8 - 1) << name;  // one byte short when a letter straddles the cut
+        EXPECT_LE(name.size(), kMaxSegmentBytes - 8);
+        EXPECT_TRUE(suggested.starts_with(name)) << name;
+    }
+}
+
 class FreeDownloadPathTest : public testing::Test {
 protected:
     void SetUp() override {

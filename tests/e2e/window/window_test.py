@@ -321,6 +321,30 @@ def scenario_invoke(context):
                                   message)
         check(json.loads(answer) == {"err": "Invalid invoke key"}, f"a message without the run's key: {answer}")
 
+    # Messages the page's own script never sends: nested far past the cap
+    # (WebKit itself drops messages nested much deeper), arguments that are no
+    # object, no name. Each is answered and the channel goes on.
+    odd = driver.run_async("""
+        const done = arguments[arguments.length - 1];
+        let deep = [];
+        for (let i = 0; i < 10000; i++) deep = [deep];
+        const post = (m) => window.webkit.messageHandlers.nolt.postMessage(m).then(
+            (t) => JSON.parse(t), (e) => 'rejected ' + e);
+        Promise.all([
+            window.__NOLT_SHELL__.invoke('nolt_install_status', { deep }).then((v) => 'ok', (e) => e),
+            window.__NOLT_SHELL__.invoke('nolt_install_status', []).then((v) => 'ok', (e) => e),
+            post({ args: {} }),
+            window.__NOLT_SHELL__.invoke('nolt_install_status').then((v) => typeof v.state, (e) => e),
+        ]).then(done, (e) => done(String(e)));""")
+    check(isinstance(odd, list) and len(odd) == 4, f"odd messages are answered: {odd}")
+    check(isinstance(odd[0], str) and odd[0].startswith("invalid command envelope: recursion limit exceeded"),
+          f"a message nested 10,000 deep is refused by the depth cap: {odd[0]!r}")
+    check(odd[1] == "invalid args for command `nolt_install_status`: the arguments must be a JSON object",
+          f"arguments that are no object: {odd[1]!r}")
+    check(odd[2] == {"err": "invalid command envelope: \"cmd\" must be the command's name as a string"},
+          f"a message without a name: {odd[2]!r}")
+    check(odd[3] == "string", f"the channel answers after them: {odd[3]!r}")
+
     shape = driver.run("""
         const shell = window.__NOLT_SHELL__;
         try { window.__NOLT_SHELL__ = null; } catch (e) {}
