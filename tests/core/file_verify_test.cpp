@@ -2,7 +2,7 @@
 
 #include "core/digest.hpp"
 #include "core/plain_files.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

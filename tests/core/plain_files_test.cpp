@@ -1,6 +1,6 @@
 #include "core/plain_files.hpp"
 
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/safe_path.hpp"
 
 #include "core/plain_files.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

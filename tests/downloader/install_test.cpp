@@ -6,6 +6,7 @@
 #include "downloader/plan.hpp"
 #include "downloader/workers.hpp"
 #include "fakeworld/mojang_world.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -22,10 +23,7 @@ using fakeworld::MojangWorld;
 namespace fs = std::filesystem;
 
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using nolt::testing::read_file;
 
 std::vector<fs::path> temp_files(const fs::path& root) {
     std::vector<fs::path> found;

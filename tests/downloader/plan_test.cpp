@@ -1,6 +1,7 @@
 #include "downloader/metadata.hpp"
 #include "downloader/plan.hpp"
 #include "fakeworld/mojang_world.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -189,13 +190,6 @@ TEST(VanillaPlan, GeneratedWorldInByteOrder) {
     EXPECT_EQ(world.spec().other_os_libraries, 2u);  // excluded entries with natives are in the document
 }
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // An independent count of what a Windows x64 install of a document needs:
 // the simplest reading of the rules, without the plan's checks.
 std::pair<std::size_t, std::uint64_t> count_files(const json& doc, const json& index) {
@@ -223,8 +217,8 @@ std::pair<std::size_t, std::uint64_t> count_files(const json& doc, const json& i
 TEST(VanillaPlanRealDocuments, Release1201) {
     const auto folder = fakeworld::real_mojang_fixtures();
     if (folder.empty()) GTEST_SKIP() << "real Mojang fixtures are absent";
-    const json doc = json::parse(read_text(folder / "version_1.20.1.json"));
-    const json index = json::parse(read_text(folder / "indexes/5.json"));
+    const json doc = json::parse(nolt::testing::read_file(folder / "version_1.20.1.json"));
+    const json index = json::parse(nolt::testing::read_file(folder / "indexes/5.json"));
     auto tasks = build_vanilla_plan("1.20.1", doc, index);
     ASSERT_TRUE(tasks) << tasks.error();
     std::uint64_t bytes = 0;
@@ -240,9 +234,9 @@ TEST(VanillaPlanRealDocuments, LegacyNativesRefused) {
     const auto folder = fakeworld::real_mojang_fixtures();
     if (folder.empty()) GTEST_SKIP() << "real Mojang fixtures are absent";
     // The old natives format, under a supported id so the version rule passes.
-    json doc = json::parse(read_text(folder / "version_1.12.2.json"));
+    json doc = json::parse(nolt::testing::read_file(folder / "version_1.12.2.json"));
     doc["id"] = "1.20.1";
-    const json index = json::parse(read_text(folder / "indexes/1.12.json"));
+    const json index = json::parse(nolt::testing::read_file(folder / "indexes/1.12.json"));
     EXPECT_EQ(build_vanilla_plan("1.20.1", doc, index).error(),
               "Ta wersja używa jeszcze nieobsługiwanego formatu bibliotek natywnych.");
 }

@@ -116,10 +116,17 @@ Result<nlohmann::json> HarnessDriver::invoke(const std::string& command, const n
 Result<nlohmann::json> HarnessDriver::poll(const std::string& command, const std::function<bool(const nlohmann::json&)>& done,
                                            std::chrono::milliseconds timeout, std::chrono::milliseconds interval,
                                            const std::function<void(const nlohmann::json&)>& seen) {
+    return poll(command, nlohmann::json::object(), done, timeout, interval, seen);
+}
+
+Result<nlohmann::json> HarnessDriver::poll(const std::string& command, const nlohmann::json& args,
+                                           const std::function<bool(const nlohmann::json&)>& done,
+                                           std::chrono::milliseconds timeout, std::chrono::milliseconds interval,
+                                           const std::function<void(const nlohmann::json&)>& seen) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     nlohmann::json last;
     for (;;) {
-        auto value = invoke(command);
+        auto value = invoke(command, args);
         if (value) {
             last = *value;
             if (seen) seen(last);

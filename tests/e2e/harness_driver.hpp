@@ -45,6 +45,12 @@ public:
                                 std::chrono::milliseconds timeout = std::chrono::seconds(60),
                                 std::chrono::milliseconds interval = std::chrono::milliseconds(100),
                                 const std::function<void(const nlohmann::json&)>& seen = nullptr);
+    // The same with arguments for `command`.
+    Result<nlohmann::json> poll(const std::string& command, const nlohmann::json& args,
+                                const std::function<bool(const nlohmann::json&)>& done,
+                                std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                                std::chrono::milliseconds interval = std::chrono::milliseconds(100),
+                                const std::function<void(const nlohmann::json&)>& seen = nullptr);
 
     pid_t pid() const { return pid_; }
     // Ends the process at once with SIGKILL and reaps it.

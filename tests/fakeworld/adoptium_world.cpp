@@ -1,6 +1,7 @@
 #include "fakeworld/adoptium_world.hpp"
 
 #include "core/digest.hpp"
+#include "support/real_fixtures.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -363,7 +364,7 @@ void AdoptiumWorld::serve() {
 }
 
 std::filesystem::path real_adoptium_fixtures() {
-    return real_fixtures_subfolder("adoptium", "feature_releases_21_ga_jre.prism-cache.json");
+    return testing::real_fixtures_subfolder("adoptium", "feature_releases_21_ga_jre.prism-cache.json");
 }
 
 }  // namespace nolt::fakeworld

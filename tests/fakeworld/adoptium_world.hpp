@@ -127,9 +127,8 @@ private:
     std::map<int, std::string> answer_overrides_;
 };
 
-// The folder of real Adoptium answers, or empty when the fixtures are absent.
-// With NOLT_REAL_FIXTURES set in the environment a missing folder is a
-// failure of the calling test, not a reason to skip.
+// The folder of real Adoptium answers (support/real_fixtures.hpp: empty when
+// absent, a throw under CI=true).
 std::filesystem::path real_adoptium_fixtures();
 
 }  // namespace nolt::fakeworld

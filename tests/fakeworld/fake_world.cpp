@@ -320,14 +320,4 @@ void FakeWorld::clear_requests() {
     impl_->recorded_counts.clear();
 }
 
-std::filesystem::path real_fixtures_subfolder(const std::string& subfolder, const std::string& marker) {
-    const char* forced = std::getenv("NOLT_REAL_FIXTURES");
-    const std::filesystem::path base =
-        forced && *forced ? std::filesystem::path(forced) : std::filesystem::path(NOLT_REAL_FIXTURES);
-    const std::filesystem::path folder = base / subfolder;
-    if (std::filesystem::is_regular_file(folder / marker)) return folder;
-    if (forced && *forced) throw std::runtime_error("NOLT_REAL_FIXTURES is set but " + folder.string() + " is missing");
-    return {};
-}
-
 }  // namespace nolt::fakeworld

@@ -130,10 +130,5 @@ private:
 // The names the test leaf certificate covers by default.
 std::vector<std::string> default_host_names();
 
-// The `subfolder` of the real captured documents when it holds `marker`, or
-// empty when the fixtures are absent. With NOLT_REAL_FIXTURES set in the
-// environment (naming the fixtures folder) a missing one throws: a failure of
-// the calling test, not a reason to skip.
-std::filesystem::path real_fixtures_subfolder(const std::string& subfolder, const std::string& marker);
 
 }  // namespace nolt::fakeworld

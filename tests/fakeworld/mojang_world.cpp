@@ -1,6 +1,8 @@
 #include "fakeworld/mojang_world.hpp"
 
 #include "core/digest.hpp"
+#include "support/real_fixtures.hpp"
+#include "support/temp_folder.hpp"
 
 #include <algorithm>
 #include <array>
@@ -31,13 +33,6 @@ std::string make_bytes(std::size_t size, std::uint64_t seed) {
     return out;
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 nlohmann::json download_entry(const MojangFile& f) {
     return {{"sha1", f.sha1}, {"size", f.size()}, {"url", "https://" + f.host + f.url_path}};
@@ -204,10 +199,10 @@ void MojangWorld::serve(FakeWorld& world, std::chrono::milliseconds file_delay) 
 
 void serve_mojang_documents(FakeWorld& world, const std::filesystem::path& folder) {
     const std::string meta = settings().mojang_meta_host;
-    world.serve(meta, "/mc/game/version_manifest_v2.json", read_file(folder / "version_manifest_v2.json"),
+    world.serve(meta, "/mc/game/version_manifest_v2.json", testing::read_file(folder / "version_manifest_v2.json"),
                 "application/json");
     auto serve_package = [&](const std::filesystem::path& file, const std::string& id) {
-        std::string bytes = read_file(file);
+        std::string bytes = testing::read_file(file);
         const std::string path = "/v1/packages/" + sha1_hex(bytes) + "/" + id + ".json";
         world.serve(meta, path, std::move(bytes), "application/json");
     };
@@ -224,6 +219,6 @@ void serve_mojang_documents(FakeWorld& world, const std::filesystem::path& folde
     }
 }
 
-std::filesystem::path real_mojang_fixtures() { return real_fixtures_subfolder("mojang", "version_1.20.1.json"); }
+std::filesystem::path real_mojang_fixtures() { return testing::real_fixtures_subfolder("mojang", "version_1.20.1.json"); }
 
 }  // namespace nolt::fakeworld

@@ -94,9 +94,8 @@ private:
 // the SHA-1 of its own bytes. Game files are not served.
 void serve_mojang_documents(FakeWorld& world, const std::filesystem::path& folder);
 
-// The folder of real Mojang documents, or empty when the fixtures are absent.
-// With NOLT_REAL_FIXTURES set in the environment a missing folder is a
-// failure of the calling test, not a reason to skip.
+// The folder of real Mojang documents (support/real_fixtures.hpp: empty when
+// absent, a throw under CI=true).
 std::filesystem::path real_mojang_fixtures();
 
 }  // namespace nolt::fakeworld

@@ -20,7 +20,7 @@ using fakeworld::FakeJavaMode;
 using fakeworld::ZipEntry;
 using testing::folder_names;
 using testing::JavaWorld;
-using testing::read_text;
+using nolt::testing::read_file;
 using testing::run_job;
 
 Fault fault(Fault::Kind kind, int status = 500, std::string location = "", std::uint64_t bytes = 0) {
@@ -111,21 +111,21 @@ TEST_F(TemurinInstall, InstallsTheRuntimeOfEachMajor) {
 TEST_F(TemurinInstall, AMatchingVerifiedInstallationIsKept) {
     install_ok();
     const auto before = folder_names(dir());
-    const std::string receipt = read_text(dir() / "installed.json");
+    const std::string receipt = read_file(dir() / "installed.json");
     java.world.clear_requests();
     const JavaStatus s = run_job(dir(), true);
     EXPECT_EQ(s.state, "ready") << s.message;
     EXPECT_EQ(package_requests(), 0u);
     EXPECT_EQ(java.world.count_requests(settings().adoptium_api_host, "/v3/assets/latest/21/hotspot"), 1u);
     EXPECT_EQ(folder_names(dir()), before);
-    EXPECT_EQ(read_text(dir() / "installed.json"), receipt);
+    EXPECT_EQ(read_file(dir() / "installed.json"), receipt);
     EXPECT_EQ(s.bytes_total, java.adoptium.archive(21).size());
 }
 
 TEST_F(TemurinInstall, AMatchingInstallationThatFailsItsCheckIsDownloadedAgain) {
     install_ok();
     const Receipt first = installed_receipt();
-    testing::write_text(dir() / first.folder / "lib" / "modules", "tampered");
+    nolt::testing::write_file(dir() / first.folder / "lib" / "modules", "tampered");
     install_ok();
     const Receipt second = installed_receipt();
     EXPECT_NE(second.folder, first.folder);
@@ -141,7 +141,7 @@ TEST_F(TemurinInstall, ACheckVerifiesWithoutDownloading) {
     EXPECT_EQ(s.state, "ready") << s.message;
     EXPECT_TRUE(java.world.requests().empty());
 
-    testing::write_text(dir() / installed_receipt().folder / "legal" / "java.base" / "LICENSE", "changed text");
+    nolt::testing::write_file(dir() / installed_receipt().folder / "legal" / "java.base" / "LICENSE", "changed text");
     s = run_job(dir(), false);
     EXPECT_EQ(s.state, "error");
     EXPECT_EQ(s.message, "Brakuje pliku Java lub ma zły rozmiar: legal/java.base/LICENSE");
@@ -313,7 +313,7 @@ std::string empty_zip() { return std::string("PK\x05\x06", 4) + std::string(18, 
 TEST_F(TemurinInstall, AHostileArchiveIsRefusedAndTheEarlierRuntimeStays) {
     install_ok();
     const std::vector<std::string> runtime_before = folder_names(dir());
-    const std::string receipt_before = read_text(dir() / "installed.json");
+    const std::string receipt_before = read_file(dir() / "installed.json");
     using Edit = std::function<void(std::vector<ZipEntry>&, const std::string& root)>;
     auto add = [](ZipEntry e) -> Edit {
         return [e](auto& entries, const auto& root) {
@@ -364,7 +364,7 @@ TEST_F(TemurinInstall, AHostileArchiveIsRefusedAndTheEarlierRuntimeStays) {
         EXPECT_EQ(s.state, "error") << c.what;
         EXPECT_EQ(s.message, c.message) << c.what;
         EXPECT_EQ(folder_names(dir()), runtime_before) << c.what;
-        EXPECT_EQ(read_text(dir() / "installed.json"), receipt_before) << c.what;
+        EXPECT_EQ(read_file(dir() / "installed.json"), receipt_before) << c.what;
         EXPECT_FALSE(std::filesystem::exists("/tmp/nolt-evil.txt")) << c.what;
         EXPECT_FALSE(std::filesystem::exists(dir().parent_path().parent_path() / "evil.txt")) << c.what;
     }
@@ -426,7 +426,7 @@ TEST_F(TemurinInstall, AnArchiveThatIsNoZipGivesTheReadersText) {
 
 TEST_F(TemurinInstall, AFailedTestAfterPlacementKeepsTheEarlierReceipt) {
     install_ok();
-    const std::string receipt_before = read_text(dir() / "installed.json");
+    const std::string receipt_before = read_file(dir() / "installed.json");
     publish_newer([](auto&, const auto&) {});
     java.adoptium.set_java_mode(FakeJavaMode::no_marker);
     const JavaStatus s = run_job(dir(), true);
@@ -435,7 +435,7 @@ TEST_F(TemurinInstall, AFailedTestAfterPlacementKeepsTheEarlierReceipt) {
     // The new runtime folder was moved into place, but installed.json still
     // names the earlier one.
     EXPECT_EQ(folder_names(dir()).size(), 2u);
-    EXPECT_EQ(read_text(dir() / "installed.json"), receipt_before);
+    EXPECT_EQ(read_file(dir() / "installed.json"), receipt_before);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(JavaStatusSnapshot, IdleFolderWithReceiptReadsAsSaved) {
 
 TEST_F(JavaStatusSnapshot, UnreadableReceiptReadsAsError) {
     const auto dir = java.java_dir(21);
-    testing::write_text(dir / "installed.json", "{\"release\": 1}");
+    nolt::testing::write_file(dir / "installed.json", "{\"release\": 1}");
     const auto s = java_status_snapshot(dir);
     EXPECT_EQ(s.state, "error");
     EXPECT_FALSE(s.message.empty());

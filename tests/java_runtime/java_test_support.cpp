@@ -50,7 +50,7 @@ Receipt lay_out_runtime(const fakeworld::TemurinRelease& release, const std::fil
             std::filesystem::create_directories(runtime / relative);
             continue;
         }
-        write_text(runtime / relative, e.data);
+        nolt::testing::write_file(runtime / relative, e.data);
         if (e.unix_mode && (*e.unix_mode & 0111)) ::chmod((runtime / relative).c_str(), 0755);
         receipt.files.push_back({relative, sha256_hex(e.data), e.data.size()});
     }
@@ -67,18 +67,6 @@ JavaStatus run_job(const std::filesystem::path& java_dir, bool install) {
     });
     run_java_operation(java_dir, install);
     return java_status_snapshot(java_dir);
-}
-
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 std::vector<std::string> folder_names(const std::filesystem::path& dir) {

@@ -5,6 +5,7 @@
 #include "fakeworld/fake_world.hpp"
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/receipt.hpp"
+#include "support/temp_folder.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -37,8 +38,6 @@ Receipt lay_out_runtime(const fakeworld::TemurinRelease& release, const std::fil
 // taken, cancel cleared, "preparing" written.
 JavaStatus run_job(const std::filesystem::path& java_dir, bool install);
 
-std::string read_text(const std::filesystem::path& path);
-void write_text(const std::filesystem::path& path, const std::string& text);
 // Runtime folders of a Java folder (its entries other than installed.json).
 std::vector<std::string> folder_names(const std::filesystem::path& dir);
 

@@ -7,8 +7,8 @@
 namespace nolt::java_runtime {
 namespace {
 
-using testing::read_text;
-using testing::write_text;
+using nolt::testing::read_file;
+using nolt::testing::write_file;
 
 Receipt good_receipt() {
     return {"jdk-21.0.5+11",
@@ -155,22 +155,22 @@ TEST_F(ReceiptFolder, BelongsToTheFoldersMajor) {
     r.folder = "jdk-17.0.13+11-jre";
     for (const auto& folder : {dir(8), dir(21), root_ / "java-11"}) {
         std::filesystem::create_directories(folder);
-        write_text(folder / "installed.json", java_receipt_text(r));
+        write_file(folder / "installed.json", java_receipt_text(r));
         auto read = read_java_receipt(folder);
         ASSERT_FALSE(read) << folder;
         EXPECT_EQ(read.error(), "Zapis dotyczy innej wersji Java.") << folder;
     }
-    write_text(dir(17) / "installed.json", java_receipt_text(r));
+    write_file(dir(17) / "installed.json", java_receipt_text(r));
     EXPECT_TRUE(read_java_receipt(dir(17)));
 }
 
 TEST_F(ReceiptFolder, ReadsUpTo2MiB) {
     std::string text = java_receipt_text(good_receipt());
     text.append(2'097'152 - text.size(), ' ');
-    write_text(dir(21) / "installed.json", text);
+    write_file(dir(21) / "installed.json", text);
     auto read = read_java_receipt(dir(21));
     ASSERT_TRUE(read) << read.error();
-    write_text(dir(21) / "installed.json", text + " ");
+    write_file(dir(21) / "installed.json", text + " ");
     read = read_java_receipt(dir(21));
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "Zapis instalacji jest zbyt duży.");
@@ -178,15 +178,15 @@ TEST_F(ReceiptFolder, ReadsUpTo2MiB) {
 
 TEST_F(ReceiptFolder, IgnoresExtraMembersAndRefusesRepeatedOnes) {
     std::string text = java_receipt_text(good_receipt());
-    write_text(dir(21) / "installed.json", "{\"note\": 1," + text.substr(1));
+    write_file(dir(21) / "installed.json", "{\"note\": 1," + text.substr(1));
     EXPECT_TRUE(read_java_receipt(dir(21)));
 
-    write_text(dir(21) / "installed.json", "{\"release\": \"jdk-21.0.5+11\"," + text.substr(1));
+    write_file(dir(21) / "installed.json", "{\"release\": \"jdk-21.0.5+11\"," + text.substr(1));
     auto read = read_java_receipt(dir(21));
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().find("duplicate key"), std::string::npos) << read.error();
 
-    write_text(dir(21) / "installed.json", text + " {}");
+    write_file(dir(21) / "installed.json", text + " {}");
     EXPECT_FALSE(read_java_receipt(dir(21)));
 }
 
@@ -195,23 +195,23 @@ TEST_F(ReceiptFolder, NeedsEveryMemberWithItsType) {
     for (const char* key : {"release", "version", "archiveSha256", "folder", "files"}) {
         nlohmann::json changed = doc;
         changed.erase(key);
-        write_text(dir(21) / "installed.json", changed.dump());
+        write_file(dir(21) / "installed.json", changed.dump());
         EXPECT_FALSE(read_java_receipt(dir(21))) << key;
     }
     for (const char* key : {"path", "sha256", "size"}) {
         nlohmann::json changed = doc;
         changed["files"][0].erase(key);
-        write_text(dir(21) / "installed.json", changed.dump());
+        write_file(dir(21) / "installed.json", changed.dump());
         EXPECT_FALSE(read_java_receipt(dir(21))) << key;
     }
     nlohmann::json changed = doc;
     changed["files"][0]["size"] = 1.0;
-    write_text(dir(21) / "installed.json", changed.dump());
+    write_file(dir(21) / "installed.json", changed.dump());
     EXPECT_FALSE(read_java_receipt(dir(21)));
 }
 
 TEST_F(ReceiptFolder, RefusesALinkInItsPlace) {
-    write_text(root_ / "elsewhere.json", java_receipt_text(good_receipt()));
+    write_file(root_ / "elsewhere.json", java_receipt_text(good_receipt()));
     std::filesystem::create_symlink(root_ / "elsewhere.json", dir(21) / "installed.json");
     auto read = read_java_receipt(dir(21));
     ASSERT_FALSE(read);

@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 using fakeworld::FakeJavaMode;
 using fakeworld::TemurinRelease;
 using testing::JavaWorld;
-using testing::read_text;
-using testing::write_text;
+using nolt::testing::read_file;
+using nolt::testing::write_file;
 
 constexpr const char* kFolder = "jdk-21.0.3+9-1700000000000-7";
 
@@ -79,14 +79,14 @@ TEST_F(RuntimeCheck, VerifiedAndTestedRuntimeIsReady) {
 TEST_F(RuntimeCheck, WritesTheReceiptOnlyAfterTheTest) {
     const Receipt r = lay_out();
     ASSERT_TRUE(verify(r, true));
-    EXPECT_EQ(read_text(dir() / "installed.json"), java_receipt_text(r));
+    EXPECT_EQ(read_file(dir() / "installed.json"), java_receipt_text(r));
 
     // A runtime that fails its test leaves the earlier receipt alone.
     Receipt other = r;
     java.adoptium.set_java_mode(FakeJavaMode::exit_code_1);
-    write_text(dir() / "installed.json", "earlier");
+    write_file(dir() / "installed.json", "earlier");
     EXPECT_FALSE(verify(other, true));
-    EXPECT_EQ(read_text(dir() / "installed.json"), "earlier");
+    EXPECT_EQ(read_file(dir() / "installed.json"), "earlier");
 }
 
 TEST_F(RuntimeCheck, AFailedReceiptWriteLeavesTheTestingState) {
@@ -105,7 +105,7 @@ TEST_F(RuntimeCheck, RefusesEveryDifferenceFromTheReceipt) {
         const char* message;  // nullptr: passes
     };
     const Case cases[] = {
-        {"a stray log", [](const auto& rt) { write_text(rt / "logs" / "stray.log", "x"); },
+        {"a stray log", [](const auto& rt) { write_file(rt / "logs" / "stray.log", "x"); },
          "Dodatkowy lub nieprawidłowy plik Java: logs/stray.log"},
         {"an extra empty folder", [](const auto& rt) { std::filesystem::create_directories(rt / "conf" / "empty"); }, nullptr},
         {"a link to a listed file",
@@ -128,9 +128,9 @@ TEST_F(RuntimeCheck, RefusesEveryDifferenceFromTheReceipt) {
          "Plik Java nie zgadza się z zapisem instalacji: lib/modules"},
         {"a missing file", [](const auto& rt) { std::filesystem::remove(rt / "bin" / "server" / "jvm.dll"); },
          "Brakuje pliku Java lub ma zły rozmiar: bin/server/jvm.dll"},
-        {"a name with a space", [](const auto& rt) { write_text(rt / "lib" / "bad name", ""); },
+        {"a name with a space", [](const auto& rt) { write_file(rt / "lib" / "bad name", ""); },
          "Nieprawidłowa nazwa w środowisku Java."},
-        {"a name that is not text", [](const auto& rt) { write_text(rt / "lib" / "\xff", ""); },
+        {"a name that is not text", [](const auto& rt) { write_file(rt / "lib" / "\xff", ""); },
          "Nieprawidłowa nazwa pliku Java."},
         {"a FIFO in place of a listed file",
          [](const auto& rt) {
@@ -159,7 +159,7 @@ TEST_F(RuntimeCheck, TheRuntimeFolderMustBeAPlainFolder) {
     std::filesystem::create_directory_symlink(dir() / "real", runtime());
     EXPECT_EQ(verify(r).error(), "Brak zwykłego katalogu Java.");
     std::filesystem::remove(runtime());
-    write_text(runtime(), "a file");
+    write_file(runtime(), "a file");
     EXPECT_EQ(verify(r).error(), "Brak zwykłego katalogu Java.");
     std::filesystem::remove(runtime());
     EXPECT_EQ(verify(r).error(), "No such file or directory");
@@ -268,7 +268,7 @@ TEST_F(RuntimeCheck, ANonExecutableJavaExeFailsToStart) {
 class ReleaseFile : public ::testing::Test {
 protected:
     Result<void> check(const std::string& text, int major = 21) {
-        write_text(folder_ / "release", text);
+        write_file(folder_ / "release", text);
         return check_java_release_file(folder_, major);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }

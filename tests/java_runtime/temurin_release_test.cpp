@@ -213,7 +213,7 @@ TEST(SelectTemurinAsset, TheLinkMustLieOnTheConfiguredHost) {
 // the latest-assets answer must lead the unchanged selector to the newest.
 TEST(SelectTemurinAsset, PicksTheNewestReleaseOfTheRealAnswer) {
     const std::filesystem::path folder = fakeworld::real_adoptium_fixtures();
-    if (folder.empty()) GTEST_SKIP() << "real Adoptium fixtures not found (set NOLT_REAL_FIXTURES)";
+    if (folder.empty()) GTEST_SKIP() << "real Adoptium fixtures are absent";
     std::ifstream in(folder / "feature_releases_21_ga_jre.prism-cache.json", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -20,9 +20,9 @@ using fakeworld::LoaderService;
 using fakeworld::LoaderServices;
 using fakeworld::Sidecar;
 using testing::jar_rel;
-using testing::read_file;
-using testing::ScratchRoot;
-using testing::write_file;
+using nolt::testing::read_file;
+using nolt::testing::TempFolder;
+using nolt::testing::write_file;
 
 constexpr const char* kGame = "1.21.1";
 
@@ -66,11 +66,11 @@ protected:
         return total;
     }
 
-    const std::filesystem::path& root() const { return scratch_.path(); }
+    std::filesystem::path root() const { return scratch_ / "minecraft"; }
 
     FakeWorld world_;
     LoaderServices services_;
-    ScratchRoot scratch_;
+    TempFolder scratch_;
 };
 
 TEST_F(LoaderInstall, FreshInstallWritesJarsProfileAndReceipt) {

@@ -4,7 +4,8 @@
 #include "loader/profile_rules.hpp"
 #include "loader/sha256.hpp"
 #include "quilt/quilt.hpp"
-#include "real_fixtures.hpp"
+#include "support/real_fixtures.hpp"
+#include "support/temp_folder.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr const char* kRealProfile = "fabric/profile_fabric-loader-0.15.11-1.20.1.installer-written.json";
+constexpr const char* kRealProfile = "profile_fabric-loader-0.15.11-1.20.1.installer-written.json";
 const std::string kFabricMaven = "https://maven.fabricmc.net/";
 const std::string kQuiltMaven = "https://maven.quiltmc.org/repository/release/";
 const std::string kCentral = "https://repo.maven.apache.org/maven2/";
@@ -78,13 +79,13 @@ TEST(MavenJarPath, CoordinatesToPaths) {
 }
 
 Json real_fabric_profile(const std::filesystem::path& folder) {
-    auto parsed = json::parse(testing::read_fixture(folder, kRealProfile));
+    auto parsed = json::parse(nolt::testing::read_file(folder / kRealProfile));
     EXPECT_TRUE(parsed) << parsed.error();
     return parsed ? *parsed : Json();
 }
 
 TEST(FabricProfile, AcceptsTheRealProfile) {
-    NOLT_REAL_FIXTURES_OR_SKIP(folder);
+    NOLT_REAL_FIXTURES_OR_SKIP(folder, "fabric", kRealProfile);
     auto plan = fabric::parse_fabric_profile(real_fabric_profile(folder), "1.20.1", "0.15.11");
     ASSERT_TRUE(plan) << plan.error();
     ASSERT_EQ(plan->size(), 8u);
@@ -98,7 +99,7 @@ TEST(FabricProfile, AcceptsTheRealProfile) {
 }
 
 TEST(FabricProfile, RefusesTamperedCopiesOfTheRealProfile) {
-    NOLT_REAL_FIXTURES_OR_SKIP(folder);
+    NOLT_REAL_FIXTURES_OR_SKIP(folder, "fabric", kRealProfile);
     const Json real = real_fabric_profile(folder);
     const std::string kNotForVersion = "Profil Fabric nie pasuje do wybranej wersji.";
     const std::string kList = "Nieprawidłowa lista bibliotek Fabric.";
@@ -170,7 +171,7 @@ TEST(FabricProfile, RefusesTamperedCopiesOfTheRealProfile) {
 }
 
 TEST(FabricProfile, AcceptsTheEdgesOfItsRanges) {
-    NOLT_REAL_FIXTURES_OR_SKIP(folder);
+    NOLT_REAL_FIXTURES_OR_SKIP(folder, "fabric", kRealProfile);
     Json profile = real_fabric_profile(folder);
     profile["libraries"][0]["sha256"] = "3C6FAC2424DB3D4A853B669F4E3D1D9C3C552235E19A319673F887083C2303A1";
     profile["libraries"][1]["size"] = 67108864;
@@ -188,7 +189,7 @@ TEST(FabricProfile, AcceptsTheEdgesOfItsRanges) {
 }
 
 TEST(FabricProfile, ChecksTheAskedVersions) {
-    NOLT_REAL_FIXTURES_OR_SKIP(folder);
+    NOLT_REAL_FIXTURES_OR_SKIP(folder, "fabric", kRealProfile);
     const Json profile = real_fabric_profile(folder);
     const std::string kNotForVersion = "Profil Fabric nie pasuje do wybranej wersji.";
     EXPECT_EQ(fabric::parse_fabric_profile(profile, "1.20.2", "0.15.11").error(), kNotForVersion);

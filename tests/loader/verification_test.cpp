@@ -15,9 +15,9 @@ using fakeworld::LoaderService;
 using fakeworld::LoaderServices;
 using testing::jar_rel;
 using testing::loader_folder;
-using testing::read_file;
-using testing::ScratchRoot;
-using testing::write_file;
+using nolt::testing::read_file;
+using nolt::testing::TempFolder;
+using nolt::testing::write_file;
 
 class FabricVerification : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         testing::write_installation(root(), release_);
     }
 
-    const std::filesystem::path& root() const { return scratch_.path(); }
+    std::filesystem::path root() const { return scratch_ / "minecraft"; }
     std::filesystem::path receipt_file() const { return root() / "fabric/1.21.1/receipt.json"; }
     std::filesystem::path profile_file() const { return root() / loader_folder(release_) / "profile.json"; }
     void rewrite_receipt(const std::function<void(Receipt&)>& change) {
@@ -34,7 +34,7 @@ protected:
         write_file(receipt_file(), write_loader_receipt(receipt));
     }
 
-    ScratchRoot scratch_;
+    TempFolder scratch_;
     FakeLoaderRelease release_;
 };
 
@@ -171,7 +171,7 @@ TEST_F(FabricVerification, LinksAndSpecialEntriesAreRefused) {
 }
 
 TEST(StoredFiles, PathRulesAndCaps) {
-    ScratchRoot scratch;
+    TempFolder scratch;
     write_file(scratch.path() / "quilt/a.txt", "12345");
     EXPECT_EQ(quilt::find_quilt_file(scratch.path(), "quilt/../a.txt").error(), "Nieprawidłowa ścieżka Quilt.");
     EXPECT_EQ(fabric::find_fabric_file(scratch.path(), "/quilt/a.txt").error(), "Nieprawidłowa ścieżka Fabric.");
@@ -201,7 +201,7 @@ TEST(StoredFiles, PathRulesAndCaps) {
 }
 
 TEST(QuiltVerification, TwinOfFabric) {
-    ScratchRoot scratch;
+    TempFolder scratch;
     const auto release = LoaderServices::typical_release(LoaderService::quilt, "1.20.1", "0.26.4");
     testing::write_installation(scratch.path(), release);
     EXPECT_EQ(quilt::verify_quilt_install(scratch.path(), "1.20.1"),

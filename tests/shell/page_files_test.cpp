@@ -1,6 +1,7 @@
 #include "app/csp.hpp"
 #include "app/page_files.hpp"
 #include "core/digest.hpp"
+#include "support/temp_folder.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ const std::string kScript = "console.log('page');";
 const std::string kVideo = std::string("\0\0\0\x18" "ftypmp42", 12) + std::string(3000, '\x7f');
 
 // A small page table: a start page, a nested page, a script and a video.
-class PageTableTest : public testing::Test {
+class PageTableTest : public ::testing::Test {
 protected:
     PageTableTest()
         : index_(brotli(kIndex)), guide_(brotli("<p>guide</p>")), script_(brotli(kScript)), video_(brotli(kVideo)),
@@ -128,12 +129,7 @@ TEST_F(PageTableTest, DamagedFileIsAnErrorNotGarbage) {
     EXPECT_FALSE(decompress_page_file(wrong_size).has_value());
 }
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using nolt::testing::read_file;
 
 std::string sha256_base64(const std::string& bytes) {
     Digest digest(DigestKind::sha256);

@@ -29,11 +29,15 @@ const entry = (id: string, patch: Record<string, unknown> = {}) => ({
 const manifest = (versions: unknown[], latest: unknown = { release: '1.21.4', snapshot: '24w46a' }) => ({ latest, versions });
 const time = new Date('2025-01-02T03:04:05.678Z');
 
+// The real documents' folder: NOLT_REAL_FIXTURES (scripts/test passes the
+// build's setting), else the default beside the checkout. Absent, the tests
+// that need it skip, except under CI=true, where that is a failure.
 function realFixtures(): string | null {
-  const configured = process.env.NOLT_REAL_FIXTURES;
-  const folder = configured ?? resolve(process.cwd(), '..', '..', 'shared', 'fixtures');
+  const folder = process.env.NOLT_REAL_FIXTURES || resolve(process.cwd(), '..', '..', 'shared', 'fixtures');
   if (existsSync(join(folder, 'mojang'))) return join(folder, 'mojang');
-  if (configured) throw new Error(`NOLT_REAL_FIXTURES names a folder without mojang/: ${configured}`);
+  if (process.env.CI === 'true' || process.env.CI === '1') {
+    throw new Error(`the real fixtures are required under CI=true, but ${join(folder, 'mojang')} is missing`);
+  }
   return null;
 }
 const mojangFixtures = realFixtures();

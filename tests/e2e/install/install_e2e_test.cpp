@@ -2,6 +2,7 @@
 // commands on its standard input, Mojang played by the fake world.
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/mojang_world.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using nolt::testing::read_file;
 
 json job_of(const json& jobs, std::uint32_t id) {
     for (const json& j : jobs) {

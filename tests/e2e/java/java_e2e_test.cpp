@@ -4,6 +4,7 @@
 #include "core/digest.hpp"
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/adoptium_world.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using nolt::testing::read_file;
 
 ZipEntry entry(std::string name, std::string data, std::uint32_t mode) {
     ZipEntry e;
@@ -63,18 +61,9 @@ protected:
     // Asks for the Java status of `major` until `done` holds for it.
     json poll_status(const std::string& major, const std::function<bool(const json&)>& done,
                      std::chrono::milliseconds interval = 20ms) {
-        const auto until = std::chrono::steady_clock::now() + 120s;
-        json last;
-        while (std::chrono::steady_clock::now() < until) {
-            auto s = status(major);
-            if (s) {
-                last = *s;
-                if (done(last)) return last;
-            }
-            std::this_thread::sleep_for(interval);
-        }
-        ADD_FAILURE() << "the Java status never got there: " << last.dump();
-        return last;
+        auto status = harness_->poll("nolt_java_status", {{"major", major}}, done, 120s, interval);
+        EXPECT_TRUE(status) << "the Java status never got there: " << status.error();
+        return status ? *status : json();
     }
 
     // The last job of the queue once it has ended.

@@ -4,6 +4,7 @@
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/fake_world.hpp"
 #include "fakeworld/loader_services.hpp"
+#include "support/temp_folder.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ using fakeworld::LoaderService;
 using fakeworld::LoaderServices;
 using Json = nlohmann::json;
 
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using nolt::testing::read_file;
 
 class LoadersEndToEnd : public ::testing::Test {
 protected:
@@ -48,14 +44,9 @@ protected:
 
     // Polls until `done` holds for the answer of `command` (at most 60 s).
     Json poll(const std::string& command, const std::function<bool(const Json&)>& done) {
-        Json last;
-        for (int i = 0; i < 600; ++i) {
-            last = ok(command);
-            if (done(last)) return last;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ADD_FAILURE() << command << " never settled: " << last.dump();
-        return last;
+        auto settled = harness_.poll(command, done);
+        EXPECT_TRUE(settled) << command << " never settled: " << settled.error();
+        return settled ? *settled : Json();
     }
     Json wait_for_job(std::uint32_t id) {
         const Json jobs = poll("nolt_queue_status", [id](const Json& list) {

@@ -1,4 +1,4 @@
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -13,7 +13,7 @@ namespace nolt::testing {
 TempFolder::TempFolder() {
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() /
-            ("nolt-core-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+            ("nolt-test-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
 }
 
@@ -24,10 +24,7 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::write(std::string_view relative, std::string_view content) const {
     const std::filesystem::path file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    write_file(file, content);
     return file;
 }
 
@@ -52,6 +49,13 @@ std::string TempFolder::listing(std::string_view relative) const {
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace nolt::testing

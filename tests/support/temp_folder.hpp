@@ -27,6 +27,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The whole file, or "" when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+// Writes `bytes` to `path`, making its folders; throws when it cannot.
+void write_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace nolt::testing
