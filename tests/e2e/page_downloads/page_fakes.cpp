@@ -84,9 +84,10 @@ int run(int argc, char** argv) {
     elsewhere["url"] = "https://example.test/v1/packages/" + std::string(40, 'f') + "/1.20.5.json";
     versions.push_back(elsewhere);
     mojang.seal();
+    mojang.serve(world, std::chrono::milliseconds(file_delay_ms));
+    // Registered after the world's own routes, which they replace.
     serve_to_pages(world, mojang.meta_host(), "/mc/game/version_manifest_v2.json", mojang.manifest_bytes());
     serve_to_pages(world, mojang.meta_host(), mojang.document_path(), mojang.document_bytes());
-    mojang.serve(world, std::chrono::milliseconds(file_delay_ms));
 
     AdoptiumWorld adoptium(world);
     adoptium.serve();
