@@ -1,12 +1,11 @@
 #include "core/url.hpp"
 
-#include "fakeworld/fake_world.hpp"
+#include "support/real_fixtures.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace nolt {
@@ -35,12 +34,8 @@ bool needs_domain_mapping(const std::string& text) {
 // The standard's own test data, every parse case: a URL that needs IDNA
 // mapping is the one kind this parser leaves out, and it must say so.
 TEST(UrlStandardTestData, EveryCaseParsesAsTheStandardSays) {
-    const auto folder = fakeworld::real_fixtures_subfolder("wpt", "urltestdata.json");
-    if (folder.empty()) GTEST_SKIP() << "the URL Standard test data is not present";
-    std::ifstream in(folder / "urltestdata.json", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto cases = nlohmann::json::parse(text.str());
+    NOLT_REAL_FIXTURES_OR_SKIP(folder, "wpt", "urltestdata.json");
+    const auto cases = nlohmann::json::parse(testing::read_file(folder / "urltestdata.json"));
 
     int checked = 0;
     int left_out = 0;
