@@ -1,5 +1,6 @@
 #include "core/http.hpp"
 
+#include "core/http_headers.hpp"
 #include "core/settings.hpp"
 
 #include <algorithm>
@@ -17,21 +18,9 @@ constexpr std::size_t kBufferedBytes = 256 * 1024;
 constexpr int kPollMs = 50;
 constexpr long kKeptConnections = 32;
 constexpr const char* kRequestNotCreated = "HTTP: nie można utworzyć żądania.";
+constexpr const char* kBadLength = "HTTP: odrzucono odpowiedź z nieprawidłową długością (Content-Length).";
 
 using Clock = std::chrono::steady_clock;
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return std::string(s);
-}
 
 void global_init() {
     static std::once_flag once;
@@ -99,8 +88,8 @@ struct Response::Impl {
             long code = 0;
             curl_easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &code);
             if (code >= 200 || code == 0) self->head_done = true;
-        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            self->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        } else if (auto header = split_header_line(line)) {
+            self->headers.push_back(std::move(*header));
         }
         return size * count;
     }
@@ -171,20 +160,11 @@ int Response::status() const { return impl_->status; }
 const std::string& Response::url() const { return impl_->url; }
 std::uint64_t Response::received() const { return impl_->received; }
 
-std::optional<std::uint64_t> Response::announced_length() const {
-    auto value = header("Content-Length");
-    if (!value || value->empty()) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : *value) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return n;
-}
+std::optional<std::uint64_t> Response::announced_length() const { return announced_length_of(impl_->headers).length; }
 
 std::optional<std::string> Response::header(std::string_view name) const {
     for (const auto& [key, value] : impl_->headers) {
-        if (ascii_iequal(key, name)) return value;
+        if (header_name_equal(key, name)) return value;
     }
     return std::nullopt;
 }
@@ -313,6 +293,9 @@ Result<std::unique_ptr<Response::Impl>> start(const std::shared_ptr<Client::Shar
     long code = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
     ref.status = static_cast<int>(code);
+    // A length that overflows, is no number or is announced twice over
+    // differently cannot be trusted for any cap or size check.
+    if (!announced_length_of(ref.headers).valid) return fail(kBadLength);
     return r;
 }
 

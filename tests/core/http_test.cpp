@@ -107,6 +107,23 @@ TEST_F(HttpTest, StatusIsKnownBeforeAnyBodyByte) {
     EXPECT_EQ(*body, "fault");
 }
 
+TEST_F(HttpTest, UntrustworthyAnnouncedLengthsAreRefused) {
+    const std::vector<std::vector<std::string>> lengths = {
+        {"18446744073709551621"},  // wraps to 5 when read without an overflow check
+        {"5", "6"},
+    };
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const std::string path = "/length-" + std::to_string(i);
+        world_.route("files.test", "GET", path, [announced = lengths[i]](const httplib::Request&, httplib::Response& res) {
+            for (const auto& value : announced) res.headers.emplace("Content-Length", value);
+            res.body = "hello";
+        });
+        auto response = client().get("https://files.test" + path);
+        ASSERT_FALSE(response.has_value()) << path;
+        EXPECT_EQ(response.error(), "HTTP: odrzucono odpowiedź z nieprawidłową długością (Content-Length).");
+    }
+}
+
 // The fake world's routing, which every service test builds on.
 TEST_F(HttpTest, FakeWorldRoutesByHostMethodAndLongestMatch) {
     auto text = [](std::string body) {
