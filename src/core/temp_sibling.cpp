@@ -3,6 +3,7 @@
 #include "platform/file_system.hpp"
 #include "platform/system_info.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -37,6 +38,45 @@ Result<std::filesystem::path> temp_sibling_path(const std::filesystem::path& tar
     std::string temp_name = name.native();
     temp_name += ".nolt-part-" + std::to_string(pid) + "-" + nanoseconds_text(now) + "-" + std::to_string(count);
     return target.parent_path() / temp_name;
+}
+
+std::optional<std::uint32_t> temp_sibling_owner(std::string_view file_name) {
+    constexpr std::string_view kMarker = ".nolt-part-";
+    const std::size_t marker = file_name.rfind(kMarker);
+    if (marker == std::string_view::npos || marker == 0) return std::nullopt;
+    std::string_view rest = file_name.substr(marker + kMarker.size());
+    std::uint64_t numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t dash = i < 2 ? rest.find('-') : rest.size();
+        const std::string_view digits = rest.substr(0, dash);
+        if (dash == std::string_view::npos || digits.empty() || digits.size() > 19) return std::nullopt;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            numbers[i] = numbers[i] * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        rest.remove_prefix(std::min(rest.size(), dash + 1));
+    }
+    if (numbers[0] > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(numbers[0]);
+}
+
+bool is_abandoned_temp_name(std::string_view file_name) {
+    const auto owner = temp_sibling_owner(file_name);
+    return owner && *owner != platform::current_process_id() && !platform::process_exists(*owner);
+}
+
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    std::size_t removed = 0;
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (!is_abandoned_temp_name(path.filename().native())) continue;
+        std::error_code status_error;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, status_error))) continue;
+        if (std::filesystem::remove(path, status_error)) ++removed;
+    }
+    return removed;
 }
 
 TempFileGuard::~TempFileGuard() {

@@ -3,7 +3,11 @@
 #pragma once
 #include "core/result.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace nolt {
@@ -12,6 +16,19 @@ namespace nolt {
 // counter is process-wide, so two names of one process never repeat. Creates
 // nothing; fails with "Nieprawidłowy plik." when the target has no file name.
 Result<std::filesystem::path> temp_sibling_path(const std::filesystem::path& target);
+
+// The process id in a name of temp_sibling_path's form, or nothing when
+// `file_name` is no such name (the target part must not be empty).
+std::optional<std::uint32_t> temp_sibling_owner(std::string_view file_name);
+
+// A temporary name left by a run that is over: of temp_sibling_path's form,
+// made by another process that no longer exists.
+bool is_abandoned_temp_name(std::string_view file_name);
+
+// Removes the regular files of `folder` (not links, not folders, nothing
+// below it) whose names are abandoned temporary names. A missing folder is
+// fine; the count of files removed.
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder);
 
 // Removes the temporary file at the end of its scope unless it was kept
 // (renamed into place).

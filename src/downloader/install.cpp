@@ -6,11 +6,14 @@
 #include "core/json.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
+#include "core/temp_sibling.hpp"
 #include "downloader/flags.hpp"
 #include "downloader/install_status.hpp"
 #include "downloader/metadata.hpp"
 #include "downloader/plan.hpp"
 #include "downloader/workers.hpp"
+
+#include <set>
 
 namespace nolt::downloader {
 namespace {
@@ -74,11 +77,32 @@ Result<void> store_metadata(const std::filesystem::path& game_root, const std::s
     return write_file_atomically(index_target, m.index_bytes);
 }
 
+// Temporary files that a killed earlier run left beside the files this run
+// writes. Only the folders of those files are looked at, and only while they
+// lie inside the game root.
+void remove_abandoned_temporaries(const std::filesystem::path& game_root, const std::string& version,
+                                  const std::vector<DownloadTask>& plan) {
+    std::set<std::string> folders = {"versions/" + version, "assets/indexes"};
+    for (const DownloadTask& task : plan) {
+        const std::size_t slash = task.path.rfind('/');
+        folders.insert(slash == std::string::npos ? std::string() : task.path.substr(0, slash));
+    }
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(game_root, ec);
+    if (ec) return;
+    for (const std::string& folder : folders) {
+        const std::filesystem::path real = std::filesystem::canonical(root / folder, ec);
+        if (ec || real.lexically_relative(root) != std::filesystem::path(folder).lexically_normal()) continue;
+        remove_abandoned_temp_files(real);
+    }
+}
+
 Result<void> install(const std::filesystem::path& game_root, const std::string& version) {
     NOLT_TRY(http::Client client, build_download_client());
     const Endpoints endpoints = Endpoints::from_settings();
     NOLT_TRY(Metadata metadata, fetch_metadata(client, endpoints, version));
     NOLT_TRY(std::vector<DownloadTask> plan, build_vanilla_plan(version, metadata.document, metadata.index));
+    remove_abandoned_temporaries(game_root, version, plan);
     NOLT_TRY_VOID(store_metadata(game_root, version, metadata));
 
     std::uint64_t total_bytes = 0;

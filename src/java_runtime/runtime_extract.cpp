@@ -184,6 +184,10 @@ Result<void> extract_and_place_runtime(zip_t& archive, const RuntimePlacement& p
     if (auto moved = platform::rename_over(placement.extraction_folder, runtime_folder); !moved) {
         return fail(moved.error().text());
     }
+    // The staging folder now holds only the package; it goes before the
+    // runtime is verified, so that "ready" comes with nothing left over.
+    std::error_code ignored;
+    std::filesystem::remove_all(placement.extraction_folder.parent_path(), ignored);
     return verify_java_runtime(placement.java_dir, receipt, true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/text.hpp"
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_status.hpp"
+#include "java_runtime/java_leftovers.hpp"
 #include "java_runtime/receipt.hpp"
 #include "java_runtime/runtime_check.hpp"
 #include "java_runtime/runtime_extract.hpp"
@@ -224,6 +225,7 @@ Result<void> temurin_redirect_policy(int hop, const std::string& target) {
 
 Result<void> install_temurin_runtime(const fs::path& java_dir) {
     NOLT_TRY_VOID(ensure_plain_directory(java_dir));
+    reclaim_java_leftovers(java_dir);
     const int major = java_major_from_dir(java_dir);
     NOLT_TRY(const http::Client client, make_install_client());
     NOLT_TRY_VOID(check_java_cancelled());

@@ -7,6 +7,9 @@
 namespace nolt::platform {
 
 std::uint32_t current_process_id();
+// Whether a process with this id exists now (ids are reused, so an id alone
+// proves no more than that).
+bool process_exists(std::uint32_t pid);
 
 struct UnixTime {
     std::uint64_t seconds = 0;      // since 1970-01-01 00:00 UTC

@@ -1,6 +1,8 @@
 #include "platform/system_info.hpp"
 
 #include <cerrno>
+#include <csignal>
+#include <limits>
 #include <system_error>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +15,11 @@ constexpr const char* kClockBeforeEpoch = "Zegar systemowy wskazuje czas sprzed 
 }  // namespace
 
 std::uint32_t current_process_id() { return static_cast<std::uint32_t>(getpid()); }
+
+bool process_exists(std::uint32_t pid) {
+    if (pid == 0 || pid > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 Result<UnixTime> unix_time_now() {
     timespec now{};
