@@ -114,7 +114,10 @@ describe('core messages in the native sources', () => {
   });
 
   it.skipIf(!present)('are returned verbatim, or by one template, by every native module that exists', () => {
-    const ownerPresent = (owner: CoreMessageOwner) => relativePaths.some((path) => path.startsWith(owner));
+    // A module is there once it has a source file: a header alone only holds a
+    // record that other modules read before the module itself is built.
+    const ownerPresent = (owner: CoreMessageOwner) =>
+      relativePaths.some((path) => path.startsWith(owner) && path.endsWith('.cpp'));
     const missing: string[] = [];
     const pending = new Map<CoreMessageOwner, number>();
     for (const [polish, , owner] of coreMessages) {
