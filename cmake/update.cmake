@@ -6,3 +6,11 @@ if(NOLT_TEST_HOOKS)
   target_link_libraries(tests_e2e_update PRIVATE nolt_e2e_driver nolt_fakeworld GTest::gtest_main)
   gtest_discover_tests(tests_e2e_update DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300)
 endif()
+
+# The release channel that the page's update tests in headless Chromium
+# (frontend/e2e/update.e2e.mjs) start beside nolt-harness, built next to it.
+if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
+  add_executable(nolt-update-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_update/update_fakes.cpp")
+  target_link_libraries(nolt-update-fakes PRIVATE nolt_fakeworld)
+  set_target_properties(nolt-update-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+endif()

@@ -2,6 +2,7 @@
 
 import type { PageModule, PageViewProps } from '../shell/viewProps';
 import { SettingsPage, type SettingsPageId } from './SettingsPages';
+import { UpdatePanel } from './UpdatePanel';
 
 function settingsView(page: SettingsPageId) {
   return function SettingsView(props: PageViewProps) {
@@ -25,5 +26,6 @@ export const pageModule: PageModule = {
     advanced: settingsView('advanced'),
     appearance: settingsView('appearance'),
     tools: settingsView('tools'),
+    updates: (props: PageViewProps) => <UpdatePanel update={props.update} gameBusy={props.gameBusy} />,
   },
 };

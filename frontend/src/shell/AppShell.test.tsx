@@ -374,3 +374,53 @@ describe('completions', () => {
     expect(latest!.profiles.map((p) => p.name)).toEqual(['Alfa', 'Odzyskana']);
   });
 });
+
+describe('update notices', () => {
+  const release = (version: string) => ({
+    state: 'available',
+    current: '1.0.0',
+    version,
+    bytes: 1024,
+    sha256: 'a'.repeat(64),
+    expiresAt: Date.now() / 1000 + 86400,
+  });
+
+  it('rings the bell and shows the banner for an available release; "Później" holds back only that version', async () => {
+    answers.nolt_update_configuration = { state: 'configured', current: '1.0.0' };
+    answers.nolt_update_check = release('1.0.1');
+    await start();
+    await settle();
+    expect(button('Powiadomienia').querySelector('.queue-count')!.textContent).toBe('1');
+    expect(text('.update-banner strong')).toBe('Dostępna aktualizacja · NOLT 1.0.1');
+
+    click('Powiadomienia');
+    expect(text('.notifications')).toContain('Dostępna aktualizacja · 1.0.1');
+    expect(text('.notifications')).toContain('Wersja robocza 1.0.0');
+    click('Sprawdź aktualizacje');
+    expect($('.notifications')).toBeNull();
+    expect(latest).toBeDefined();
+    // The banner is not shown on the updates page itself.
+    expect($('.update-banner')).toBeNull();
+
+    go('home');
+    click('Później');
+    expect($('.update-banner')).toBeNull();
+    expect($('[aria-label="Powiadomienia"]')).not.toBeNull();
+    go('settings');
+    expect($('.update-banner')).toBeNull();
+
+    answers.nolt_update_check = release('1.0.2');
+    act(() => latest!.update.check());
+    await settle();
+    expect(text('.update-banner strong')).toBe('Dostępna aktualizacja · NOLT 1.0.2');
+  });
+
+  it('shows no release in the notification list without an available one', async () => {
+    answers.nolt_update_configuration = { state: 'configured', current: '1.0.0' };
+    answers.nolt_update_check = { ...release('1.0.0'), state: 'current' };
+    await start();
+    await settle();
+    expect($('[aria-label="Powiadomienia"]')).toBeNull();
+    expect($('.update-banner')).toBeNull();
+  });
+});
