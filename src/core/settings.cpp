@@ -64,6 +64,12 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"update_public_key", &Settings::update_public_key},
         {"caFile", &Settings::ca_file},
         {"dataDir", &Settings::local_data_dir},
+        {"discordPipeDir", &Settings::discord_pipe_dir},
+    };
+    static const std::pair<const char*, std::uint32_t Settings::*> kMillisecondFields[] = {
+        {"discordTickMs", &Settings::discord_tick_ms},
+        {"discordRetryMs", &Settings::discord_retry_ms},
+        {"discordResendMs", &Settings::discord_resend_ms},
     };
 
     Settings out;
@@ -77,6 +83,14 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
             continue;
         }
         bool known = false;
+        for (const auto& [name, field] : kMillisecondFields) {
+            if (key != name) continue;
+            if (!value.is_number_unsigned() || value.get<std::uint64_t>() == 0 || value.get<std::uint64_t>() > 3'600'000) {
+                return fail("settings: " + key + " must be a number of milliseconds from 1 to 3600000");
+            }
+            out.*field = value.get<std::uint32_t>();
+            known = true;
+        }
         for (const auto& [name, field] : kTextFields) {
             if (key != name) continue;
             if (!value.is_string()) return fail("settings: " + key + " must be a string");

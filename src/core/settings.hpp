@@ -3,6 +3,7 @@
 #pragma once
 #include "core/result.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct Settings {
     std::string ca_file;
     std::vector<std::string> connect_to;
     std::string local_data_dir;
+    // The folder of the Discord client's pipes, and the presence's timings.
+    std::string discord_pipe_dir;
+    std::uint32_t discord_tick_ms = 1000;
+    std::uint32_t discord_retry_ms = 15000;
+    std::uint32_t discord_resend_ms = 20000;
 #endif
 };
 
@@ -58,7 +64,9 @@ Settings settings();
 #ifdef NOLT_TEST_HOOKS
 void replace_settings(Settings replacement);
 // Reads a settings file: a JSON object whose members name fields of Settings
-// ("caFile", "connectTo", "dataDir" and the host fields by their C++ names).
+// ("caFile", "connectTo", "dataDir", "discordPipeDir", the Discord timings
+// "discordTickMs", "discordRetryMs", "discordResendMs" and the host fields by
+// their C++ names).
 Result<Settings> load_settings_file(const std::filesystem::path& file);
 #endif
 
