@@ -1,6 +1,7 @@
 // The settings group's views as the shell mounts them by page id.
 
 import type { PageModule, PageViewProps } from '../shell/viewProps';
+import { DiscordPanel } from './DiscordPanel';
 import { SettingsPage, type SettingsPageId } from './SettingsPages';
 import { UpdatePanel } from './UpdatePanel';
 
@@ -15,6 +16,7 @@ function settingsView(page: SettingsPageId) {
         catalogVersions={props.catalog.catalog?.versions.length ?? null}
         navigateTo={(target) => props.navigateTo(target as PageViewProps['page'])}
         showToast={props.showToast}
+        renderNeighbour={(view) => (view.kind === 'discord' ? <DiscordPanel model={props.discord} /> : null)}
       />
     );
   };
@@ -27,5 +29,6 @@ export const pageModule: PageModule = {
     appearance: settingsView('appearance'),
     tools: settingsView('tools'),
     updates: (props: PageViewProps) => <UpdatePanel update={props.update} gameBusy={props.gameBusy} />,
+    discord: (props: PageViewProps) => <DiscordPanel model={props.discord} />,
   },
 };

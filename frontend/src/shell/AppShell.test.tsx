@@ -110,6 +110,7 @@ describe('navigation', () => {
     ['customization', 'Personalizacja'],
     ['java', 'Ustawienia'],
     ['appearance', 'Ustawienia'],
+    ['discord', 'Ustawienia'],
     ['downloads', null],
     ['manual-install', null],
     ['profile', null],
@@ -123,6 +124,7 @@ describe('navigation', () => {
     ['settings', 'Ustawienia', null],
     ['java', 'Java', 'Ustawienia'],
     ['tools', 'Diagnostyka', 'Ustawienia'],
+    ['discord', 'Discord', 'Ustawienia'],
     ['profile', 'Konto', null],
     ['downloads', 'Pobieranie', null],
     ['manual-install', 'Instalacja ręczna', null],
@@ -422,5 +424,61 @@ describe('update notices', () => {
     await settle();
     expect($('[aria-label="Powiadomienia"]')).toBeNull();
     expect($('.update-banner')).toBeNull();
+  });
+});
+
+describe('Discord consent', () => {
+  const banner = () => $('section[aria-label="Discord Rich Presence"]');
+  const statusReads = () => calls.filter((call) => call.cmd === 'nolt_discord_status').length;
+
+  beforeEach(() => {
+    answers.nolt_discord_status = { configured: true, enabled: false, state: 'off' };
+  });
+
+  it('asks on every page but settings and "discord", where the model polls instead', async () => {
+    await start();
+    expect(banner()).not.toBeNull();
+    const afterStart = statusReads();
+    go('instances');
+    expect(banner()).not.toBeNull();
+    go('settings');
+    expect(banner()).toBeNull();
+    go('discord');
+    expect(banner()).toBeNull();
+    await settle();
+    expect(statusReads()).toBeGreaterThan(afterStart);
+    go('home');
+    expect(banner()).not.toBeNull();
+  });
+
+  it('"Włącz Discord" stores "on" once the core confirms, and the banner goes', async () => {
+    answers.nolt_discord_set_enabled = ({ enabled }: Record<string, unknown>) => ({ configured: true, enabled, state: enabled ? 'waiting' : 'off' });
+    await start();
+    click('Włącz Discord');
+    await settle();
+    expect(calls.filter((call) => call.cmd === 'nolt_discord_set_enabled').map((call) => call.args)).toEqual([{ enabled: true }]);
+    expect(window.localStorage.getItem('nolt.discordPresence.v1')).toBe('on');
+    expect(banner()).toBeNull();
+  });
+
+  it('a refused switch-on shows the message and keeps asking', async () => {
+    answers.nolt_discord_set_enabled = new Error('Integracja Discord niedostępna.');
+    await start();
+    click('Włącz Discord');
+    await settle();
+    expect(window.localStorage.getItem('nolt.discordPresence.v1')).toBeNull();
+    expect(banner()?.querySelector('[role="alert"]')?.textContent).toBe('Integracja Discord niedostępna.');
+  });
+
+  it('"Nie teraz" stores "off" before the core answers', async () => {
+    let answer: (value: unknown) => void = () => undefined;
+    answers.nolt_discord_set_enabled = () => new Promise((resolve) => (answer = resolve));
+    await start();
+    click('Nie teraz');
+    expect(window.localStorage.getItem('nolt.discordPresence.v1')).toBe('off');
+    expect(banner()).toBeNull();
+    expect(calls.filter((call) => call.cmd === 'nolt_discord_set_enabled').map((call) => call.args)).toEqual([{ enabled: false }]);
+    await act(async () => answer({ configured: true, enabled: false, state: 'off' }));
+    expect(banner()).toBeNull();
   });
 });

@@ -25,7 +25,7 @@ import { useQueueModel } from '../downloads/queueModel';
 import { useUpdateModel } from './models/updateModel';
 import { DeleteConfirmation, DialogFrame, Toast } from './Overlays';
 import { catalogSourceOf, dialogBodyFor, pageModules, viewFor } from './pageModules';
-import { isInstancePage, isQueuePage, needsCatalog, type PageId } from './pages';
+import { isInstancePage, isQueuePage, needsCatalog, showsDiscordPanel, type PageId } from './pages';
 import { isGameBusy, type AccountStatus, type CoreProfile, type GameStatus, type PackInstallResult, type SkinData, type VersionEntry } from './records';
 import { startStatusPoll } from './statusPoll';
 import { useToast } from './useToast';
@@ -106,7 +106,7 @@ export function AppShell({ startPage, modules = pageModules }: AppShellProps) {
 
   const queue = useQueueModel(isQueuePage(page));
   const update = useUpdateModel();
-  const discord = useDiscordModel(page === 'settings');
+  const discord = useDiscordModel(showsDiscordPanel(page));
 
   useEffect(() => {
     alive.current = true;

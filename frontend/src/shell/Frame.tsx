@@ -12,6 +12,7 @@ import {
   isInstancePage,
   isSettingsSubPage,
   pageTitle,
+  showsDiscordPanel,
   sidebarEntryOf,
   sidebarItems,
   type NavItem,
@@ -164,7 +165,7 @@ export interface BannersProps {
 
 export function Banners(props: BannersProps) {
   const { page, discord, updateVersion } = props;
-  const showDiscord = discord.askConsent && page !== 'settings';
+  const showDiscord = discord.askConsent && !showsDiscordPanel(page);
   const showUpdate = updateVersion !== null && page !== 'updates' && updateVersion !== props.dismissedUpdate;
   return (
     <>
@@ -257,7 +258,7 @@ export function SubpageFrame({ page, selectedProfile, navigateTo, headingActions
   const instancePage = isInstancePage(page);
   const back = instancePage
     ? { label: translate('Instancje'), target: 'instances' as const }
-    : isSettingsSubPage(page)
+    : isSettingsSubPage(page) || page === 'discord'
       ? { label: translate('Ustawienia'), target: 'settings' as const }
       : null;
   return (

@@ -20,6 +20,7 @@ export type PageId =
   | 'customization'
   | 'settings'
   | SettingsSubPageId
+  | 'discord'
   | 'downloads'
   | 'manual-install'
   | 'profile';
@@ -32,6 +33,7 @@ export const allPageIds: readonly PageId[] = [
   'customization',
   'settings',
   ...settingsPageIds,
+  'discord',
   'downloads',
   'manual-install',
   'profile',
@@ -103,7 +105,7 @@ export function sidebarEntryOf(page: PageId): SidebarEntry | null {
   if (page === 'instances' || isInstancePage(page)) return 'instances';
   if (isDiscoverPage(page)) return 'mods';
   if (page === 'customization') return 'customization';
-  if (page === 'settings' || isSettingsSubPage(page)) return 'settings';
+  if (page === 'settings' || page === 'discord' || isSettingsSubPage(page)) return 'settings';
   return null;
 }
 
@@ -111,6 +113,7 @@ const fixedTitles: Partial<Record<PageId, string>> = {
   profile: translate('Konto'),
   downloads: translate('Pobieranie'),
   'manual-install': translate('Instalacja ręczna'),
+  discord: 'Discord',
   packs: translate('Odkrywaj'),
   'discover-shaders': translate('Odkrywaj'),
   'discover-textures': translate('Odkrywaj'),
@@ -123,6 +126,11 @@ export function pageTitle(page: PageId, selectedName: string | null): string {
   const fixed = fixedTitles[page];
   if (fixed !== undefined) return fixed;
   return sidebarItems.find((item) => item.page === page)?.label ?? '';
+}
+
+/** The pages that show the Discord panel: its model polls there, and the consent banner keeps away. */
+export function showsDiscordPanel(page: PageId): boolean {
+  return page === 'settings' || page === 'discord';
 }
 
 /** The pages on which the download-queue model polls faster. */

@@ -75,7 +75,7 @@ export interface UpdateModel {
   available: boolean;
 }
 
-/** The Discord presence model; it polls only while the settings page is shown. */
+/** The Discord presence model; it polls only while a page with the Discord panel is shown. */
 export interface DiscordModel {
   status: DiscordStatus | null;
   error: string;
