@@ -34,8 +34,21 @@ TEST(Settings, FileOverridesNamedMembersAndKeepsTheRest) {
     std::filesystem::remove(path);
 }
 
+TEST(Settings, DiscordPipeFolderAndTimingsComeFromTheFile) {
+    auto path = write_temp(R"({"discordPipeDir":"/tmp/pipes","discordTickMs":50,"discordRetryMs":700})");
+    auto s = load_settings_file(path);
+    ASSERT_TRUE(s.has_value()) << s.error();
+    EXPECT_EQ(s->discord_pipe_dir, "/tmp/pipes");
+    EXPECT_EQ(s->discord_tick_ms, 50u);
+    EXPECT_EQ(s->discord_retry_ms, 700u);
+    EXPECT_EQ(s->discord_resend_ms, 20000u);
+    std::filesystem::remove(path);
+}
+
 TEST(Settings, BadFilesAreRefused) {
-    for (const char* text : {"[]", "{", R"({"nope":"x"})", R"({"caFile":3})", R"({"connectTo":"x"})", R"({"connectTo":[1]})"}) {
+    for (const char* text : {"[]", "{", R"({"nope":"x"})", R"({"caFile":3})", R"({"connectTo":"x"})", R"({"connectTo":[1]})",
+                             R"({"discordTickMs":0})", R"({"discordTickMs":-5})", R"({"discordRetryMs":1.5})",
+                             R"({"discordResendMs":"20"})", R"({"discordTickMs":3600001})"}) {
         auto path = write_temp(text);
         EXPECT_FALSE(load_settings_file(path).has_value()) << text;
         std::filesystem::remove(path);

@@ -19,7 +19,10 @@
 // Requests of the harness itself, outside the commands and their permissions
 // (on standard input and on the bridge): "harness:hold-download-queue" takes
 // the download-queue hold ({"ok": null} or the hold's error) and
-// "harness:release-download-queue" releases it.
+// "harness:release-download-queue" releases it. "harness:set-game-state"
+// {"state": text, "startedAt": ms (optional)} sets the game state record the
+// way the launch does (state and start time only), for readers of the game
+// state while no game can run here.
 //
 // HTTP bridge for page tests in headless Chromium (--http PORT):
 // - Listens on 127.0.0.1 only. Its first line on standard output is
@@ -51,6 +54,7 @@
 #include "app/ipc.hpp"
 #include "core/settings.hpp"
 #include "download_queue/hold.hpp"
+#include "game_launch/game_state.hpp"
 
 #ifdef NOLT_HARNESS_EMBEDDED_PAGES
 #include "app/page_files.hpp"
@@ -82,6 +86,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHoldRequest = "harness:hold-download-queue";
 constexpr std::string_view kReleaseRequest = "harness:release-download-queue";
+constexpr std::string_view kGameStateRequest = "harness:set-game-state";
 constexpr const char* kKeyHeader = "X-Nolt-Key";
 constexpr int kBridgeThreads = 64;
 
@@ -137,9 +142,23 @@ LineRead read_line(std::istream& in, std::string& line) {
     return line.empty() ? LineRead::end : LineRead::line;
 }
 
+nolt::Result<ordered_json> set_game_state(const json& args) {
+    if (!args.is_object() || !args.contains("state") || !args["state"].is_string() ||
+        (args.contains("startedAt") && !args["startedAt"].is_number_unsigned())) {
+        return nolt::fail("harness: set-game-state needs {\"state\": text, \"startedAt\": unsigned}");
+    }
+    auto record = nolt::game_launch::game_state_for_tests().lock(nolt::game_launch::kGameStateUnavailable);
+    if (!record) return nolt::fail(record.error());
+    nolt::game_launch::GameStatus status;
+    status.state = args["state"].get<std::string>();
+    if (args.contains("startedAt")) status.started_at = args["startedAt"].get<std::uint64_t>();
+    **record = std::move(status);
+    return ordered_json(nullptr);
+}
+
 // Runs one request: the harness's own, or a command through the core's entry.
 void submit(std::string key, std::string name, json args, nolt::app::ReplySink reply) {
-    const bool own_request = name == kHoldRequest || name == kReleaseRequest;
+    const bool own_request = name == kHoldRequest || name == kReleaseRequest || name == kGameStateRequest;
     if (own_request && !nolt::app::constant_time_equal(key, nolt::app::invoke_key())) {
         reply(nolt::fail(std::string(nolt::app::kInvalidInvokeKey)));
         return;
@@ -147,6 +166,10 @@ void submit(std::string key, std::string name, json args, nolt::app::ReplySink r
     if (name == kHoldRequest) {
         auto held = nolt::download_queue::hold_download_queue();
         reply(held ? nolt::Result<ordered_json>(nullptr) : nolt::fail(held.error()));
+        return;
+    }
+    if (name == kGameStateRequest) {
+        reply(set_game_state(args));
         return;
     }
     if (name == kReleaseRequest) {
