@@ -24,8 +24,14 @@ if(NOLT_FUZZ)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(fuzz_${name} PRIVATE nolt_fuzz_checks ${arg_LIBS})
-    # A short smoke run; longer runs are made by hand.
-    add_test(NAME fuzz_${name}_smoke COMMAND fuzz_${name} -runs=20000 -max_total_time=10)
+    # A short smoke run (scripts/fuzz makes longer ones). Seed inputs in
+    # tests/fuzz/seeds/<name>, if any, start it; what it adds goes to the build.
+    set(corpus)
+    if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name}")
+      file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/smoke-corpus/${name}")
+      set(corpus "${CMAKE_BINARY_DIR}/smoke-corpus/${name}" "${CMAKE_SOURCE_DIR}/tests/fuzz/seeds/${name}")
+    endif()
+    add_test(NAME fuzz_${name}_smoke COMMAND fuzz_${name} -runs=20000 -max_total_time=10 ${corpus})
     set_tests_properties(fuzz_${name}_smoke PROPERTIES LABELS fuzz TIMEOUT 120)
   endfunction()
 

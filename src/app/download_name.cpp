@@ -80,6 +80,7 @@ std::string safe_download_name(std::string_view suggested) {
     for (std::string candidate : {name, ascii_only(name)}) {
         if (is_safe_file_name(candidate)) return candidate;
         candidate.insert(candidate.begin(), '_');
+        candidate = shortened(candidate);  // the mark must not take the counter's room
         if (is_safe_file_name(candidate)) return candidate;
     }
     return std::string(kFallbackName);

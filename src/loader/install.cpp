@@ -13,12 +13,11 @@
 #include "loader/messages.hpp"
 #include "loader/profile_rules.hpp"
 #include "loader/receipt.hpp"
+#include "loader/service_answers.hpp"
 #include "loader/sha256.hpp"
 #include "loader/verification.hpp"
 
 #include <limits>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace nolt::loader {
 namespace {
@@ -32,47 +31,10 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
     return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-// The first entry the service marks stable whose version passes the rule.
-Result<std::string> stable_loader(const LoaderSpec& spec, const nlohmann::json& list) {
-    for (const auto& entry : list) {
-        const nlohmann::json* loader = json::find_member(entry, "loader");
-        if (!loader || !loader->is_object()) continue;
-        const nlohmann::json* stable = json::find_member(*loader, "stable");
-        const bool eligible = spec.stable_must_be_true ? (stable && stable->is_boolean() && stable->get<bool>())
-                                                       : !(stable && stable->is_boolean() && !stable->get<bool>());
-        const nlohmann::json* version = json::find_member(*loader, "version");
-        if (eligible && version && version->is_string() && is_loader_version(version->get_ref<const std::string&>())) {
-            return version->get<std::string>();
-        }
-    }
-    return fail(worded(spec, text::kNoStableLoader));
-}
-
-// The UTF-8 text without white space (Unicode White_Space) at either end.
-Result<std::string> trimmed_utf8(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::int32_t>(bytes.size());
-    std::int32_t first = -1;
-    std::int32_t end = 0;
-    for (std::int32_t i = 0; i < length;) {
-        const std::int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(data, i, length, c);
-        if (c < 0) return fail("invalid utf-8 sequence from index " + std::to_string(start));
-        if (u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) continue;
-        if (first < 0) first = start;
-        end = i;
-    }
-    if (first < 0) return std::string();
-    return std::string(bytes.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)));
-}
-
 // The digest the repository publishes beside the jar.
 Result<std::string> published_sha256(const LoaderSpec& spec, const http::Client& client, const std::string& jar_url) {
     NOLT_TRY(const std::string body, loader_get(spec, client, jar_url + ".sha256", kMaxChecksumBytes, false));
-    NOLT_TRY(const std::string digest, trimmed_utf8(body));
-    if (!is_sha256_hex(digest)) return fail(worded(spec, text::kNoServerChecksum));
-    return ascii_lower(digest);
+    return read_published_sha256(spec, body);
 }
 
 Result<void> write_under_root(const std::filesystem::path& root, const std::string& rel, std::string_view bytes) {
@@ -117,7 +79,7 @@ private:
         NOLT_TRY(const nlohmann::json list, json::parse(bytes));
         if (!list.is_array()) return fail(worded(spec_, text::kBadCatalog));
         if (list.size() > kMaxListEntries) return fail(worded(spec_, text::kCatalogTooLarge));
-        return stable_loader(spec_, list);
+        return stable_loader_version(spec_, list);
     }
 
     // Keeps a jar already right on disk, else fetches, checks and writes it.

@@ -55,6 +55,13 @@ TEST(DownloadName, AnOverlongExtensionIsCutWithTheName) {
     }
 }
 
+TEST(DownloadName, TheDeviceNameMarkStaysWithinTheLimit) {
+    const std::string name = safe_download_name("LPT5." + std::string(200, 'x'));
+    EXPECT_TRUE(name.starts_with("_LPT5.")) << name;
+    EXPECT_EQ(name.size(), kMaxSegmentBytes - 8);
+    EXPECT_EQ(safe_download_name(name), name);
+}
+
 class FreeDownloadPathTest : public testing::Test {
 protected:
     void SetUp() override {

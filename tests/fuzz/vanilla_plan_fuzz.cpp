@@ -1,0 +1,45 @@
+// Fuzzes the game-file plan on a version document and an asset index read by
+// the strict reader (the input holds both, split at the first NUL). Whatever
+// plan comes out is what the workers may safely do: sorted unique safe paths
+// under the game root, each with a SHA-1, a size within the caps, and an
+// https address.
+#include "core/json.hpp"
+#include "core/safe_path.hpp"
+#include "downloader/plan.hpp"
+#include "fuzz_support.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+using nolt::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::size_t split = text.find('\0');
+    if (split == std::string_view::npos) return 0;
+    const auto document = nolt::json::parse(text.substr(0, split));
+    const auto index = nolt::json::parse(text.substr(split + 1));
+    if (!document || !index) return 0;
+    for (const std::string_view version : {"1.21.4", "1.20"}) {
+        const auto plan = nolt::downloader::build_vanilla_plan(version, *document, *index);
+        if (!plan) {
+            require(!plan.error().empty());
+            continue;
+        }
+        std::uint64_t total = 0;
+        std::size_t assets = 0;
+        for (std::size_t i = 0; i < plan->size(); ++i) {
+            const auto& task = (*plan)[i];
+            if (i > 0) require((*plan)[i - 1].path < task.path);
+            require(nolt::downloader::is_safe_relative_path(task.path));
+            require(task.sha1.size() == 40 && task.sha1.find_first_not_of("0123456789abcdef") == std::string::npos);
+            require(task.url.starts_with("https://"));
+            total += task.size;
+            assets += task.path.starts_with("assets/objects/") ? 1 : 0;
+        }
+        require(total <= nolt::downloader::kMaxPlanBytes);
+        require(assets <= nolt::downloader::kMaxAssetObjects);
+    }
+    return 0;
+}
