@@ -21,6 +21,7 @@ export type CoreMessageOwner =
   | "download_queue/hold"
   | "downloader/"
   | "game_launch/"
+  | "game_launch/launch"
   | "instance_store/"
   | "java_runtime/"
   | "loader/"
@@ -855,7 +856,7 @@ export const pageTexts: readonly DictionaryEntry[] = [
 export const coreMessages: readonly CoreMessageEntry[] = [
   ["Magazyn Windows niedostępny.", "Windows storage unavailable.", "account/"],
   ["Sesja wymaga odnowienia przy uruchomieniu gry.", "The session needs to be renewed when the game starts.", "account/"],
-  ["Brak metadanych wymaganej Javy.", "Metadata of the required Java is missing.", "game_launch/"],
+  ["Brak metadanych wymaganej Javy.", "Metadata of the required Java is missing.", "game_launch/launch"],
   ["Microsoft odrzucił odnowienie. Zaloguj się ponownie przez przeglądarkę.", "Microsoft refused the renewal. Sign in again in the browser.", "account/"],
   ["Weryfikowanie archiwum…", "Verifying the archive…", "pack_install/"],
   ["Generator systemowy, PKCE S256 i porównanie state: test poprawny.", "System generator, PKCE S256 and state comparison: test passed.", "account/"],
@@ -950,12 +951,12 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Kontrola modów przerwana.", "The mod check was interrupted.", "app/"],
   ["Najpierw zamknij Minecraft.", "Close Minecraft first.", "game_launch/"],
   ["Poczekaj na zakończenie logowania.", "Wait for sign-in to finish.", "account/"],
-  ["Najpierw zaloguj się na konto Minecraft.", "Sign in to your Minecraft account first.", "game_launch/"],
+  ["Najpierw zaloguj się na konto Minecraft.", "Sign in to your Minecraft account first.", "game_launch/launch"],
   ["Zaloguj się ponownie na konto Microsoft.", "Sign in to your Microsoft account again.", "account/"],
   ["Logowanie anulowane.", "Sign-in cancelled.", "account/"],
   ["Logowanie odrzucone lub anulowane przez Microsoft.", "Sign-in refused or cancelled by Microsoft.", "account/"],
   ["Czas logowania minął. Spróbuj ponownie.", "Sign-in timed out. Try again.", "account/"],
-  ["Pliki gry są niekompletne albo wersja Java jest nieobsługiwana. Najpierw przygotuj grę.", "The game files are incomplete or the Java version is not supported. Prepare the game first.", "game_launch/"],
+  ["Pliki gry są niekompletne albo wersja Java jest nieobsługiwana. Najpierw przygotuj grę.", "The game files are incomplete or the Java version is not supported. Prepare the game first.", "game_launch/launch"],
   ["Minecraft jest już uruchamiany lub działa.", "Minecraft is already starting or running.", "game_launch/"],
   ["Wydanie zasobów wymaga ręcznego rozwiązania zależności.", "This resource release requires resolving dependencies manually.", "modrinth/"],
   ["Nieprawidłowy rodzaj zasobów.", "Invalid resource type.", "modrinth/"],
