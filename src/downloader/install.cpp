@@ -101,7 +101,8 @@ Result<void> install(const std::filesystem::path& game_root, const std::string& 
     NOLT_TRY(http::Client client, build_download_client());
     const Endpoints endpoints = Endpoints::from_settings();
     NOLT_TRY(Metadata metadata, fetch_metadata(client, endpoints, version));
-    NOLT_TRY(std::vector<DownloadTask> plan, build_vanilla_plan(version, metadata.document, metadata.index));
+    NOLT_TRY(std::vector<DownloadTask> plan,
+             build_vanilla_plan(version, metadata.document, metadata.index, platform::game_target_system()));
     remove_abandoned_temporaries(game_root, version, plan);
     NOLT_TRY_VOID(store_metadata(game_root, version, metadata));
 

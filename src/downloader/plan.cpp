@@ -36,27 +36,28 @@ const nlohmann::json& at_or_null(const nlohmann::json& value, std::string_view k
     return member ? *member : null_value();
 }
 
-// Whether one rule's "os" matches Windows x64; an error for "os"."version".
-Result<bool> os_applies(const nlohmann::json& rule) {
+// Whether one rule's "os" matches the target system; an error for "os"."version".
+Result<bool> os_applies(const nlohmann::json& rule, const platform::TargetSystem& target) {
     const nlohmann::json* os = json::find_member(rule, "os");
     if (!os || !os->is_object()) return true;
     if (os->contains("version")) return fail(kOsVersionRule);
     bool applies = true;
     if (const nlohmann::json* name = json::find_member(*os, "name"); name && name->is_string()) {
-        applies = applies && *name == "windows";
+        applies = applies && name->get_ref<const std::string&>() == target.rules_os_name;
     }
     if (const nlohmann::json* arch = json::find_member(*os, "arch"); arch && arch->is_string()) {
         const auto& a = arch->get_ref<const std::string&>();
-        applies = applies && (a == "x64" || a == "amd64" || a == "x86_64");
+        applies = applies && target.rules_arch_applies(a);
     }
     return applies;
 }
 
-Result<void> add_libraries(PlanMap& plan, const nlohmann::json& libraries, const Endpoints& endpoints) {
+Result<void> add_libraries(PlanMap& plan, const nlohmann::json& libraries, const Endpoints& endpoints,
+                           const platform::TargetSystem& target) {
     if (!libraries.is_array()) return fail(kNoLibraries);
     if (libraries.size() > kMaxLibraries) return fail(kTooManyLibraries);
     for (const nlohmann::json& library : libraries) {
-        NOLT_TRY(const bool allowed, evaluate_library_rules(library));
+        NOLT_TRY(const bool allowed, evaluate_library_rules(library, target));
         if (!allowed) continue;
         if (json::find_member(library, "natives")) return fail(kOldNatives);
         const nlohmann::json& artifact = at_or_null(at_or_null(library, "downloads"), "artifact");
@@ -99,7 +100,7 @@ bool is_safe_relative_path(std::string_view text) {
     return text.size() <= kMaxRelativePathBytes && !any_bad_segment(text, '/');
 }
 
-Result<bool> evaluate_library_rules(const nlohmann::json& library) {
+Result<bool> evaluate_library_rules(const nlohmann::json& library, const platform::TargetSystem& target) {
     const nlohmann::json* rules = json::find_member(library, "rules");
     if (!rules) return true;
     if (!rules->is_array()) return fail(kUnsupportedRules);
@@ -108,7 +109,7 @@ Result<bool> evaluate_library_rules(const nlohmann::json& library) {
         NOLT_TRY(std::string action, read_text_field(rule, "action"));
         if (action != "allow" && action != "disallow") return fail(kUnsupportedRule);
         if (rule.contains("features")) return fail(kFeatureRules);
-        NOLT_TRY(const bool applies, os_applies(rule));
+        NOLT_TRY(const bool applies, os_applies(rule, target));
         if (applies) allowed = action == "allow";
     }
     return allowed;
@@ -139,7 +140,8 @@ Result<void> insert_plan_entry(PlanMap& plan, DownloadTask task) {
 }
 
 Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id, const nlohmann::json& version_document,
-                                                     const nlohmann::json& asset_index) {
+                                                     const nlohmann::json& asset_index,
+                                                     const platform::TargetSystem& target) {
     if (!is_supported_game_version(version_id)) return fail(kUnsupportedVersion);
     NOLT_TRY(std::string id, read_text_field(version_document, "id"));
     if (id != version_id) return fail(kUnsupportedVersion);
@@ -150,7 +152,7 @@ Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id
     const nlohmann::json& client = at_or_null(at_or_null(version_document, "downloads"), "client");
     NOLT_TRY(DownloadTask jar, client_jar_task(client, "versions/" + version + "/" + version + ".jar", "client.jar"));
     NOLT_TRY_VOID(insert_plan_entry(plan, std::move(jar)));
-    NOLT_TRY_VOID(add_libraries(plan, at_or_null(version_document, "libraries"), endpoints));
+    NOLT_TRY_VOID(add_libraries(plan, at_or_null(version_document, "libraries"), endpoints, target));
     NOLT_TRY_VOID(add_log_configuration(plan, version_document));
     NOLT_TRY_VOID(add_asset_objects(plan, asset_index, endpoints));
 

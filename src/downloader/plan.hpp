@@ -1,9 +1,10 @@
-// Which game files a release needs on Windows x64, and from where: the client
+// Which game files a release needs on the target system, and from where: the client
 // jar, the libraries the rules allow, the log configuration and every asset
 // object, each with its only URL, its SHA-1 and its exact size.
 #pragma once
 #include "core/download_task.hpp"
 #include "core/result.hpp"
+#include "platform/target_system.hpp"
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -23,10 +24,11 @@ using PlanMap = std::map<std::string, DownloadTask>;
 
 // The whole plan in ascending byte order of `path`.
 Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id, const nlohmann::json& version_document,
-                                                     const nlohmann::json& asset_index);
+                                                     const nlohmann::json& asset_index,
+                                                     const platform::TargetSystem& target);
 
-// Whether a library entry's rules allow it on Windows x64.
-Result<bool> evaluate_library_rules(const nlohmann::json& library);
+// Whether a library entry's rules allow it on `target`.
+Result<bool> evaluate_library_rules(const nlohmann::json& library, const platform::TargetSystem& target);
 
 // A task from a value with "sha1", "size" and "url" whose URL is the data
 // host's object URL for that SHA-1 and `file_name`.

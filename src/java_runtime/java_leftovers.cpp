@@ -48,14 +48,14 @@ std::optional<RuntimeFolderName> parse_runtime_folder_name(std::string_view name
     return RuntimeFolderName{*millis, static_cast<std::uint32_t>(*pid)};
 }
 
-std::size_t reclaim_java_leftovers(const fs::path& java_dir) {
+std::size_t reclaim_java_leftovers(const fs::path& java_dir, const platform::TargetSystem& target) {
     const int major = java_major_from_dir(java_dir);
     // Runtime folders are judged against the receipt: only those newer than
     // the installed one can never have been installed.
     std::optional<std::uint64_t> newer_than;
     bool runtimes_judged = true;
     std::string receipted_folder;
-    if (auto receipt = read_java_receipt(java_dir); !receipt) {
+    if (auto receipt = read_java_receipt(java_dir, target); !receipt) {
         runtimes_judged = false;
     } else if (*receipt) {
         receipted_folder = (*receipt)->folder;

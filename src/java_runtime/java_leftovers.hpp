@@ -2,6 +2,8 @@
 // install of that Java: staging folders ("installing-" + a runtime folder
 // name) and runtime folders that were placed but never named by a receipt.
 #pragma once
+#include "platform/target_system.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +27,7 @@ std::optional<RuntimeFolderName> parse_runtime_folder_name(std::string_view name
 //   be read no runtime folder is touched.
 // Links, files and other names are left alone, and so is anything of a
 // process that still exists. The count of folders removed.
-std::size_t reclaim_java_leftovers(const std::filesystem::path& java_dir);
+// The receipt is read as one for a runtime of `target`.
+std::size_t reclaim_java_leftovers(const std::filesystem::path& java_dir, const platform::TargetSystem& target);
 
 }  // namespace nolt::java_runtime

@@ -15,10 +15,10 @@ constexpr const char* kNoInstallation = "Nie znaleziono instalacji Java NOLT.";
 constexpr const char* kOperationCancelled = "Anulowano operację Java.";
 constexpr const char* kUnexpectedFailure = "Nieoczekiwany błąd operacji Java.";
 
-Result<void> check_installed_runtime(const std::filesystem::path& java_dir) {
-    NOLT_TRY(const std::optional<Receipt> receipt, read_java_receipt(java_dir));
+Result<void> check_installed_runtime(const std::filesystem::path& java_dir, const platform::TargetSystem& target) {
+    NOLT_TRY(const std::optional<Receipt> receipt, read_java_receipt(java_dir, target));
     if (!receipt) return fail(kNoInstallation);
-    return verify_java_runtime(java_dir, *receipt, false);
+    return verify_java_runtime(java_dir, *receipt, false, target);
 }
 
 // Clears the running flag however the body leaves, after the final state.
@@ -28,11 +28,11 @@ struct RunningFlagRelease {
 
 }  // namespace
 
-void run_java_operation(const std::filesystem::path& java_dir, bool download) {
+void run_java_operation(const std::filesystem::path& java_dir, bool download, const platform::TargetSystem& target) {
     const RunningFlagRelease release;
     Result<void> outcome;
     try {
-        outcome = download ? install_temurin_runtime(java_dir) : check_installed_runtime(java_dir);
+        outcome = download ? install_temurin_runtime(java_dir, target) : check_installed_runtime(java_dir, target);
     } catch (...) {
         // A thread body must not end the process; the page gets a failure.
         outcome = fail(kUnexpectedFailure);
@@ -70,7 +70,9 @@ void register_java_queue_work() {
         const JavaStatus s = java_status_snapshot(java_dir);
         return download_queue::JavaProgress{s.state, s.message, s.files_done, s.files_total, s.bytes_done, s.bytes_total};
     };
-    work.run = [](const std::filesystem::path& java_dir, bool install) { run_java_operation(java_dir, install); };
+    work.run = [](const std::filesystem::path& java_dir, bool install) {
+        run_java_operation(java_dir, install, platform::game_target_system());
+    };
     download_queue::register_java_work(std::move(work));
 }
 

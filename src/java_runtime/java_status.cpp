@@ -3,6 +3,7 @@
 #include "core/guarded.hpp"
 #include "core/text.hpp"
 #include "java_runtime/receipt.hpp"
+#include "platform/target_system.hpp"
 
 namespace nolt::java_runtime {
 namespace {
@@ -37,7 +38,8 @@ JavaStatus java_status_snapshot(const std::filesystem::path& java_dir) {
     copy.root = root;
     if (copy.state != "idle") return copy;
 
-    auto receipt = read_java_receipt(java_dir);
+    const platform::TargetSystem& target = platform::game_target_system();
+    auto receipt = read_java_receipt(java_dir, target);
     if (!receipt) {
         copy.state = "error";
         copy.message = receipt.error();
@@ -45,7 +47,7 @@ JavaStatus java_status_snapshot(const std::filesystem::path& java_dir) {
         const Receipt& r = **receipt;
         copy.state = "saved";
         copy.version = r.version;
-        copy.installed_path = path_text(java_dir / r.folder / "bin/java.exe");
+        copy.installed_path = path_text(java_dir / r.folder / target.java_executable);
         copy.archive_sha256 = r.archive_sha256;
         copy.message = kSavedInstallation;
         copy.files_total = r.files.size();
@@ -66,6 +68,8 @@ nlohmann::ordered_json java_status_json(const JavaStatus& s) {
     out["filesDone"] = s.files_done;
     out["filesTotal"] = s.files_total;
     out["testOutput"] = s.test_output;
+    // Which system the runtimes are installed for, for the view to name.
+    out["target"] = platform::game_target_system().label;
     return out;
 }
 

@@ -96,7 +96,7 @@ bool is_good_file_entry(const InstalledFile& f) {
 
 }  // namespace
 
-Result<void> check_java_receipt(const Receipt& r) {
+Result<void> check_java_receipt(const Receipt& r, const platform::TargetSystem& target) {
     const std::optional<int> major = parse_temurin_release_name(r.release);
     if (!major) return fail(kBadRelease);
     const bool header_ok = is_valid_java_version_text(r.version, *major) && is_safe_path_segment(r.folder) &&
@@ -104,28 +104,29 @@ Result<void> check_java_receipt(const Receipt& r) {
                            !r.files.empty() && r.files.size() <= kMaxRuntimeFiles;
     if (!header_ok) return fail(kBadReceipt);
 
-    std::set<std::string> seen;
+    std::set<std::string, std::less<>> seen;
     std::uint64_t total = 0;
     for (const auto& f : r.files) {
         if (!is_good_file_entry(f) || !seen.insert(ascii_lower(f.path)).second) return fail(kBadReceiptFile);
         total += f.size;  // each at most 256 MiB and at most 3,500 of them: no overflow
         if (total > kMaxRuntimeTotalBytes) return fail(kRuntimeTooLarge);
     }
-    const char* class_library = *major == 8 ? "lib/rt.jar" : "lib/modules";
-    for (const char* required : {"bin/java.exe", "release", class_library}) {
+    const std::string_view class_library = *major == 8 ? "lib/rt.jar" : "lib/modules";
+    for (const std::string_view required : {target.java_executable, std::string_view("release"), class_library}) {
         if (!seen.contains(required)) return fail(kIncompleteReceipt);
     }
     return {};
 }
 
-Result<std::optional<Receipt>> read_java_receipt(const std::filesystem::path& java_dir) {
+Result<std::optional<Receipt>> read_java_receipt(const std::filesystem::path& java_dir,
+                                                 const platform::TargetSystem& target) {
     const std::filesystem::path path = java_dir / kReceiptFileName;
     NOLT_TRY(const bool present, check_plain_file_or_absent(path));
     if (!present) return std::optional<Receipt>();
     NOLT_TRY(const std::string bytes, read_receipt_bytes(path));
     NOLT_TRY(const nlohmann::json doc, json::parse(bytes, {.refuse_duplicate_keys = true}));
     NOLT_TRY(Receipt receipt, decode_receipt(doc));
-    NOLT_TRY_VOID(check_java_receipt(receipt));
+    NOLT_TRY_VOID(check_java_receipt(receipt, target));
     if (parse_temurin_release_name(receipt.release) != java_major_from_dir(java_dir)) return fail(kOtherMajor);
     return std::optional<Receipt>(std::move(receipt));
 }

@@ -3,6 +3,7 @@
 // size and SHA-256. It is trusted only after the checks here.
 #pragma once
 #include "core/result.hpp"
+#include "platform/target_system.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -31,12 +32,13 @@ struct Receipt {
     std::vector<InstalledFile> files;
 };
 
-// None when the Java folder has no installed.json; else the checked receipt,
-// which must belong to the folder's own major.
-Result<std::optional<Receipt>> read_java_receipt(const std::filesystem::path& java_dir);
+// None when the Java folder has no installed.json; else the receipt, checked
+// for a runtime of `target`, which must belong to the folder's own major.
+Result<std::optional<Receipt>> read_java_receipt(const std::filesystem::path& java_dir,
+                                                 const platform::TargetSystem& target);
 
-// The receipt's own invariants (reads no file).
-Result<void> check_java_receipt(const Receipt& receipt);
+// The receipt's own invariants for a runtime of `target` (reads no file).
+Result<void> check_java_receipt(const Receipt& receipt, const platform::TargetSystem& target);
 
 // The receipt as its file holds it: two-space pretty JSON, fixed key order,
 // no line break at the end.

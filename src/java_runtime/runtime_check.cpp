@@ -11,6 +11,7 @@
 #include "java_runtime/temurin_release.hpp"
 #include "java_runtime/text_lines.hpp"
 #include "platform/file_system.hpp"
+#include "platform/target_system.hpp"
 
 #include <array>
 #include <memory>
@@ -139,15 +140,16 @@ Result<void> check_java_release_file(const fs::path& runtime_folder, int major) 
     return {};
 }
 
-Result<void> verify_java_runtime(const fs::path& java_dir, const Receipt& receipt, bool write_receipt) {
+Result<void> verify_java_runtime(const fs::path& java_dir, const Receipt& receipt, bool write_receipt,
+                                 const platform::TargetSystem& target) {
     const int major = java_major_from_dir(java_dir);
     if (parse_temurin_release_name(receipt.release) != major) return fail(kWrongMajor);
-    NOLT_TRY_VOID(check_java_receipt(receipt));
+    NOLT_TRY_VOID(check_java_receipt(receipt, target));
     const fs::path runtime_folder = java_dir / receipt.folder;
     NOLT_TRY_VOID(check_runtime_folder(runtime_folder));
     // On this system the path separator is '/', so the shown path is simply
-    // the runtime folder joined with bin/java.exe.
-    const std::string java_exe_text = path_text(runtime_folder / "bin/java.exe");
+    // the runtime folder joined with the java executable's relative path.
+    const std::string java_exe_text = path_text(runtime_folder / target.java_executable);
 
     update_java_state([&](JavaStatus& s) {
         s.state = "verifying";
@@ -176,7 +178,7 @@ Result<void> verify_java_runtime(const fs::path& java_dir, const Receipt& receip
         s.message = kTesting;
     });
     if (cancelled()) return fail(kJavaCancelled);
-    NOLT_TRY(const fs::path java_exe, join_safe_relative_path(runtime_folder, "bin/java.exe"));
+    NOLT_TRY(const fs::path java_exe, join_safe_relative_path(runtime_folder, target.java_executable));
     NOLT_TRY(const bool present, check_plain_file_or_absent(java_exe));
     if (!present) return fail(kNoJavaExe);
     NOLT_TRY(const std::string output, run_java_version_test(java_exe, runtime_folder, major, java_cancel_flag()));

@@ -14,11 +14,12 @@ namespace nolt::java_runtime {
 
 inline constexpr std::size_t kMaxRuntimeTreeEntries = 7'000;
 
-// Checks the runtime named by `receipt` in `java_dir` and writes the Java
-// state ("verifying", "testing", "ready"); with `write_receipt` it also stores
+// Checks the runtime of `target` named by `receipt` in `java_dir` and writes
+// the Java state ("verifying", "testing", "ready"); with `write_receipt` it also stores
 // the receipt once the test has passed. Failures leave the state as it was
 // last set and return the message.
-Result<void> verify_java_runtime(const std::filesystem::path& java_dir, const Receipt& receipt, bool write_receipt);
+Result<void> verify_java_runtime(const std::filesystem::path& java_dir, const Receipt& receipt, bool write_receipt,
+                                 const platform::TargetSystem& target);
 
 // Walks one folder of the runtime (`relative` is its path inside it, empty for
 // the runtime folder): refuses links, odd names, too many entries and every

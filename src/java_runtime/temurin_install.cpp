@@ -21,7 +21,6 @@
 #include <optional>
 #include <unistd.h>
 #include <vector>
-#include <zip.h>
 
 namespace nolt::java_runtime {
 namespace {
@@ -43,7 +42,7 @@ constexpr const char* kStoredPackageMismatch = "Zapisane archiwum Java nie przes
 constexpr const char* kHttpStatus = "Serwer Temurin zwrócił HTTP {}.";
 constexpr const char* kBadUrl = "Nieprawidłowy adres URL: {}";
 constexpr const char* kApiAddress =
-    "https://{}/v3/assets/latest/{}/hotspot?architecture=x64&image_type=jre&os=windows&vendor=eclipse&heap_size=normal";
+    "https://{}/v3/assets/latest/{}/hotspot?architecture={}&image_type={}&os={}&vendor=eclipse&heap_size=normal";
 constexpr const char* kDownloading = "Pobieranie oficjalnej paczki Eclipse Temurin…";
 
 struct UrlParts {
@@ -98,12 +97,15 @@ Result<http::Response> get(const http::Client& client, std::string url) {
     return response;
 }
 
-Result<TemurinPackage> fetch_current_package(const http::Client& client, int major) {
-    const std::string url = fill_template(kApiAddress, {settings().adoptium_api_host, std::to_string(major)});
+Result<TemurinPackage> fetch_current_package(const http::Client& client, int major,
+                                             const platform::TargetSystem& target) {
+    const std::string url = fill_template(kApiAddress, {settings().adoptium_api_host, std::to_string(major),
+                                                        target.temurin_architecture, target.temurin_image_type,
+                                                        target.temurin_os});
     NOLT_TRY(http::Response response, get(client, url));
     NOLT_TRY(const std::string body, response.read_all(kMaxApiAnswerBytes, kApiTooLarge));
     NOLT_TRY(const nlohmann::json answer, json::parse(body));
-    return select_temurin_asset(answer, major, settings().github_host);
+    return select_temurin_asset(answer, major, settings().github_host, target);
 }
 
 bool receipt_matches(const Receipt& r, const TemurinPackage& p) {
@@ -117,10 +119,6 @@ struct StagingFolder {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
-};
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
 std::string io_text(int code) { return std::error_code(code, std::generic_category()).message(); }
@@ -187,22 +185,6 @@ Result<platform::Fd> recheck_stored_package(const TemurinPackage& package, const
     return std::move(*file);
 }
 
-Result<std::unique_ptr<zip_t, ArchiveCloser>> open_archive(platform::Fd& file) {
-    int code = 0;
-    // Without ZIP_CHECKCONS: duplicate names must reach the entry check, whose
-    // message names the problem.
-    zip_t* archive = zip_fdopen(file.get(), ZIP_RDONLY, &code);
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        return fail(std::move(text));
-    }
-    (void)file.release();  // the archive owns the descriptor now
-    return std::unique_ptr<zip_t, ArchiveCloser>(archive);
-}
-
 }  // namespace
 
 Result<void> check_java_cancelled() {
@@ -223,21 +205,21 @@ Result<void> temurin_redirect_policy(int hop, const std::string& target) {
     return {};
 }
 
-Result<void> install_temurin_runtime(const fs::path& java_dir) {
+Result<void> install_temurin_runtime(const fs::path& java_dir, const platform::TargetSystem& target) {
     NOLT_TRY_VOID(ensure_plain_directory(java_dir));
-    reclaim_java_leftovers(java_dir);
+    reclaim_java_leftovers(java_dir, target);
     const int major = java_major_from_dir(java_dir);
     NOLT_TRY(const http::Client client, make_install_client());
     NOLT_TRY_VOID(check_java_cancelled());
-    NOLT_TRY(const TemurinPackage package, fetch_current_package(client, major));
+    NOLT_TRY(const TemurinPackage package, fetch_current_package(client, major, target));
     update_java_state([&](JavaStatus& s) {
         s.version = package.openjdk_version;
         s.archive_sha256 = package.checksum;
         s.bytes_total = package.size;
     });
 
-    if (auto receipt = read_java_receipt(java_dir); receipt && *receipt && receipt_matches(**receipt, package)) {
-        if (verify_java_runtime(java_dir, **receipt, false)) return {};
+    if (auto receipt = read_java_receipt(java_dir, target); receipt && *receipt && receipt_matches(**receipt, package)) {
+        if (verify_java_runtime(java_dir, **receipt, false, target)) return {};
         NOLT_TRY_VOID(check_java_cancelled());
     }
 
@@ -263,8 +245,8 @@ Result<void> install_temurin_runtime(const fs::path& java_dir) {
     NOLT_TRY_VOID(download_package(client, package, package_path, buffer));
     NOLT_TRY_VOID(make_single_folder(extraction_folder));
     NOLT_TRY(platform::Fd stored, recheck_stored_package(package, package_path, buffer));
-    NOLT_TRY(const auto archive, open_archive(stored));
-    return extract_and_place_runtime(*archive, {java_dir, extraction_folder, runtime_name, major, package});
+    NOLT_TRY(const auto archive, open_runtime_archive(std::move(stored), target.package_kind));
+    return extract_and_place_runtime(*archive, {java_dir, extraction_folder, runtime_name, major, package, target});
 }
 
 }  // namespace nolt::java_runtime

@@ -4,6 +4,7 @@
 // the extraction.
 #pragma once
 #include "core/result.hpp"
+#include "platform/target_system.hpp"
 
 #include <filesystem>
 #include <string>
@@ -12,8 +13,8 @@ namespace nolt::java_runtime {
 
 inline constexpr std::size_t kJavaCopyBufferBytes = 131'072;  // 128 KiB
 
-// Installs (or keeps) the current runtime in `java_dir`.
-Result<void> install_temurin_runtime(const std::filesystem::path& java_dir);
+// Installs (or keeps) the current runtime of `target` in `java_dir`.
+Result<void> install_temurin_runtime(const std::filesystem::path& java_dir, const platform::TargetSystem& target);
 
 // "Anulowano." once the Java cancel flag is set.
 Result<void> check_java_cancelled();

@@ -81,7 +81,7 @@ bool has_text(const nlohmann::json& object, const char* key, std::string_view wa
     return v && v->is_string() && v->get_ref<const std::string&>() == wanted;
 }
 
-bool is_wanted_build(const nlohmann::json& element, int major) {
+bool is_wanted_build(const nlohmann::json& element, int major, const platform::TargetSystem& target) {
     if (!element.is_object()) return false;
     const nlohmann::json* binary = json::find_member(element, "binary");
     const nlohmann::json* version = json::find_member(element, "version");
@@ -90,14 +90,14 @@ bool is_wanted_build(const nlohmann::json& element, int major) {
     if (!found_major) return false;
     auto value = json::as_unsigned(*found_major);
     if (!value || *value != static_cast<std::uint64_t>(major)) return false;
-    static constexpr std::array<std::pair<const char*, const char*>, 5> kBuild{{
-        {"architecture", "x64"},
-        {"os", "windows"},
-        {"image_type", "jre"},
+    const std::array<std::pair<const char*, std::string_view>, 5> build{{
+        {"architecture", target.temurin_architecture},
+        {"os", target.temurin_os},
+        {"image_type", target.temurin_image_type},
         {"jvm_impl", "hotspot"},
         {"heap_size", "normal"},
     }};
-    for (const auto& [key, wanted] : kBuild) {
+    for (const auto& [key, wanted] : build) {
         if (!has_text(*binary, key, wanted)) return false;
     }
     return true;
@@ -143,11 +143,12 @@ Result<std::string> temurin_field_text(const nlohmann::json& value, std::string_
     return v->get<std::string>();
 }
 
-Result<TemurinPackage> select_temurin_asset(const nlohmann::json& answer, int major, std::string_view github_host) {
+Result<TemurinPackage> select_temurin_asset(const nlohmann::json& answer, int major, std::string_view github_host,
+                                            const platform::TargetSystem& target) {
     if (!answer.is_array()) return fail(kBadAnswer);
     const nlohmann::json* chosen = nullptr;
     for (const auto& element : answer) {
-        if (is_wanted_build(element, major)) {
+        if (is_wanted_build(element, major, target)) {
             chosen = &element;
             break;
         }
@@ -165,7 +166,7 @@ Result<TemurinPackage> select_temurin_asset(const nlohmann::json& answer, int ma
 
     NOLT_TRY(out.name, temurin_field_text(package, "name"));
     const std::string expected_name =
-        fill_template("OpenJDK{}U-jre_x64_windows_hotspot_{}.zip", {std::to_string(major), package_version_part(out.release_name, major)});
+        fill_template(target.package_name_template, {std::to_string(major), package_version_part(out.release_name, major)});
     if (out.name != expected_name || !is_safe_path_segment(out.name)) return fail(kBadPackageName);
 
     NOLT_TRY(out.link, temurin_field_text(package, "link"));

@@ -1,9 +1,10 @@
-// Which Temurin package a Java major gets: one Windows x64 JRE chosen from the
-// Adoptium latest-assets answer, trusted only once every field has the form
+// Which Temurin package a Java major gets: one JRE of the target system chosen
+// from the Adoptium latest-assets answer, trusted only once every field has the form
 // its release name dictates. Also the release-name grammar and the version
 // text rule that the receipt and the runtime checks share.
 #pragma once
 #include "core/result.hpp"
+#include "platform/target_system.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -24,9 +25,10 @@ struct TemurinPackage {
     std::uint64_t size = 0;       // 1 .. kMaxTemurinPackageBytes
 };
 
-// Chooses the package for `major` (8, 17 or 21) from the parsed answer; the
-// link must lie on `github_host`. Reads no file, network or state.
-Result<TemurinPackage> select_temurin_asset(const nlohmann::json& answer, int major, std::string_view github_host);
+// Chooses the package of `target` for `major` (8, 17 or 21) from the parsed
+// answer; the link must lie on `github_host`. Reads no file, network or state.
+Result<TemurinPackage> select_temurin_asset(const nlohmann::json& answer, int major, std::string_view github_host,
+                                            const platform::TargetSystem& target);
 
 // The major (8, 17 or 21) a Temurin release name denotes, or none.
 std::optional<int> parse_temurin_release_name(std::string_view text);

@@ -37,7 +37,7 @@ json base_document(json libraries = json::array()) {
 json index_of(json objects = json::object()) { return {{"objects", std::move(objects)}}; }
 
 Result<std::vector<DownloadTask>> plan(const json& doc, const json& index = index_of()) {
-    return build_vanilla_plan("1.21.4", doc, index);
+    return build_vanilla_plan("1.21.4", doc, index, platform::kWindowsX64);
 }
 
 json rule(const char* action, json os = nullptr) {
@@ -79,7 +79,7 @@ TEST(LibraryRules, Table) {
          "Nieobsługiwana reguła systemu."},
     };
     for (const Case& c : cases) {
-        auto result = evaluate_library_rules(c.entry);
+        auto result = evaluate_library_rules(c.entry, platform::kWindowsX64);
         if (c.allowed) {
             ASSERT_TRUE(result) << c.name << ": " << result.error();
             EXPECT_EQ(*result, *c.allowed) << c.name;
@@ -127,7 +127,7 @@ TEST(VanillaPlan, LibraryPathsAndUrls) {
 }
 
 TEST(VanillaPlan, DocumentLevelChecks) {
-    EXPECT_EQ(build_vanilla_plan("1.19.4", base_document(), index_of()).error(), "Nieobsługiwana wersja gry.");
+    EXPECT_EQ(build_vanilla_plan("1.19.4", base_document(), index_of(), platform::kWindowsX64).error(), "Nieobsługiwana wersja gry.");
     json other_id = base_document();
     other_id["id"] = "1.21.5";
     EXPECT_EQ(plan(other_id).error(), "Nieobsługiwana wersja gry.");
@@ -175,7 +175,7 @@ TEST(VanillaPlan, FiveGibLimitIsInclusive) {
 
 TEST(VanillaPlan, GeneratedWorldInByteOrder) {
     fakeworld::MojangWorld world;
-    auto tasks = build_vanilla_plan(world.spec().version, world.document, world.index);
+    auto tasks = build_vanilla_plan(world.spec().version, world.document, world.index, platform::game_target_system());
     ASSERT_TRUE(tasks) << tasks.error();
     ASSERT_EQ(tasks->size(), world.files().size());
     for (std::size_t i = 0; i < tasks->size(); ++i) {
@@ -192,7 +192,7 @@ TEST(VanillaPlan, GeneratedWorldInByteOrder) {
 
 // An independent count of what a Windows x64 install of a document needs:
 // the simplest reading of the rules, without the plan's checks.
-std::pair<std::size_t, std::uint64_t> count_files(const json& doc, const json& index) {
+std::pair<std::size_t, std::uint64_t> count_files(const json& doc, const json& index, const std::string& os_name) {
     std::map<std::string, std::uint64_t> files;
     files["client"] = doc["downloads"]["client"]["size"].get<std::uint64_t>();
     for (const json& lib : doc["libraries"]) {
@@ -200,7 +200,7 @@ std::pair<std::size_t, std::uint64_t> count_files(const json& doc, const json& i
         if (lib.contains("rules")) {
             for (const json& r : lib["rules"]) {
                 const json os = r.value("os", json::object());
-                const bool applies = os.value("name", "windows") == "windows" &&
+                const bool applies = os.value("name", os_name) == os_name &&
                                      std::set<std::string>{"x64", "amd64", "x86_64"}.count(os.value("arch", "x64"));
                 if (applies) take = r["action"] == "allow";
             }
@@ -214,20 +214,55 @@ std::pair<std::size_t, std::uint64_t> count_files(const json& doc, const json& i
     return {files.size(), bytes};
 }
 
+std::map<std::string, std::uint64_t> plan_files(const std::vector<DownloadTask>& tasks) {
+    std::map<std::string, std::uint64_t> files;
+    for (const auto& t : tasks) files[t.path] = t.size;
+    return files;
+}
+
+std::uint64_t total_bytes(const std::map<std::string, std::uint64_t>& files) {
+    std::uint64_t bytes = 0;
+    for (const auto& [path, size] : files) bytes += size;
+    return bytes;
+}
+
 TEST(VanillaPlanRealDocuments, Release1201) {
     const auto folder = fakeworld::real_mojang_fixtures();
     if (folder.empty()) GTEST_SKIP() << "real Mojang fixtures are absent";
     const json doc = json::parse(nolt::testing::read_file(folder / "version_1.20.1.json"));
     const json index = json::parse(nolt::testing::read_file(folder / "indexes/5.json"));
-    auto tasks = build_vanilla_plan("1.20.1", doc, index);
-    ASSERT_TRUE(tasks) << tasks.error();
-    std::uint64_t bytes = 0;
-    for (const auto& t : *tasks) bytes += t.size;
-    const auto [expected_files, expected_bytes] = count_files(doc, index);
-    EXPECT_EQ(tasks->size(), expected_files);
-    EXPECT_EQ(bytes, expected_bytes);
-    EXPECT_EQ(tasks->size(), 3629u);
-    EXPECT_EQ(bytes, 709'755'418u);
+
+    auto windows = build_vanilla_plan("1.20.1", doc, index, platform::kWindowsX64);
+    ASSERT_TRUE(windows) << windows.error();
+    const auto windows_files = plan_files(*windows);
+    const auto [expected_files, expected_bytes] = count_files(doc, index, "windows");
+    EXPECT_EQ(windows->size(), expected_files);
+    EXPECT_EQ(total_bytes(windows_files), expected_bytes);
+    EXPECT_EQ(windows->size(), 3629u);
+    EXPECT_EQ(total_bytes(windows_files), 709'755'418u);
+
+    auto linux = build_vanilla_plan("1.20.1", doc, index, platform::kLinuxX64);
+    ASSERT_TRUE(linux) << linux.error();
+    const auto [linux_files, linux_bytes] = count_files(doc, index, "linux");
+    EXPECT_EQ(linux->size(), linux_files);
+    EXPECT_EQ(total_bytes(plan_files(*linux)), linux_bytes);
+
+    // The Linux plan is the Windows one with the libraries that only one of
+    // the two systems' rules allow swapped: the natives among them.
+    std::map<std::string, std::uint64_t> only_on[2];
+    for (const json& lib : doc["libraries"]) {
+        if (!lib.contains("rules")) continue;
+        const std::string os = lib["rules"][0]["os"]["name"];
+        const std::string path = "libraries/" + lib["downloads"]["artifact"]["path"].get<std::string>();
+        if (os == "windows" || os == "linux") only_on[os == "linux"][path] = lib["downloads"]["artifact"]["size"];
+    }
+    ASSERT_EQ(only_on[0].size(), 21u);  // lwjgl natives for windows, windows-x86 and windows-arm64
+    ASSERT_EQ(only_on[1].size(), 9u);   // lwjgl natives-linux and the netty epoll transports
+    auto expected = windows_files;
+    for (const auto& [path, size] : only_on[0]) ASSERT_EQ(expected.erase(path), 1u) << path;
+    for (const auto& [path, size] : only_on[1]) expected[path] = size;
+    EXPECT_EQ(plan_files(*linux), expected);
+    EXPECT_EQ(linux->size(), 3629u - 21u + 9u);
 }
 
 TEST(VanillaPlanRealDocuments, LegacyNativesRefused) {
@@ -237,7 +272,7 @@ TEST(VanillaPlanRealDocuments, LegacyNativesRefused) {
     json doc = json::parse(nolt::testing::read_file(folder / "version_1.12.2.json"));
     doc["id"] = "1.20.1";
     const json index = json::parse(nolt::testing::read_file(folder / "indexes/1.12.json"));
-    EXPECT_EQ(build_vanilla_plan("1.20.1", doc, index).error(),
+    EXPECT_EQ(build_vanilla_plan("1.20.1", doc, index, platform::kWindowsX64).error(),
               "Ta wersja używa jeszcze nieobsługiwanego formatu bibliotek natywnych.");
 }
 

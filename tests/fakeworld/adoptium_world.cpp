@@ -3,6 +3,8 @@
 #include "core/digest.hpp"
 #include "support/real_fixtures.hpp"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -14,10 +16,10 @@
 namespace nolt::fakeworld {
 namespace {
 
-// The fake runtime's java.exe. CONTROL, PIDS, VERSION and BUILD are filled in
+// The fake runtime's java executable. CONTROL, PIDS, VERSION and BUILD are filled in
 // per archive; the control file holds one mode word.
 constexpr const char* kFakeJavaScript = R"SH(#!/bin/sh
-# Stand-in for a Temurin java.exe in tests: answers -version like a runtime.
+# Stand-in for a Temurin java executable in tests: answers -version like a runtime.
 control='@CONTROL@'
 pids='@PIDS@'
 mode=normal
@@ -133,7 +135,7 @@ Version runtime_version(const TemurinRelease& r) {
 
 }  // namespace
 
-std::string make_zip(const std::vector<ZipEntry>& entries) {
+std::string make_zip(const std::vector<ArchiveEntry>& entries) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -177,6 +179,69 @@ std::string make_zip(const std::vector<ZipEntry>& entries) {
     return bytes;
 }
 
+namespace {
+
+struct WriterCloser {
+    void operator()(archive* writer) const { archive_write_free(writer); }
+};
+
+la_ssize_t append_to_string(archive*, void* out, const void* bytes, size_t size) {
+    static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+void check_written(archive* writer, int rc, const std::string& what) {
+    if (rc < ARCHIVE_WARN) {
+        const char* text = archive_error_string(writer);
+        throw std::runtime_error("tar: " + what + ": " + (text ? text : "failed"));
+    }
+}
+
+}  // namespace
+
+std::string make_tar_gz(const std::vector<ArchiveEntry>& entries) {
+    std::string bytes;
+    std::unique_ptr<archive, WriterCloser> writer(archive_write_new());
+    archive* w = writer.get();
+    check_written(w, archive_write_set_format_pax_restricted(w), "format");
+    check_written(w, archive_write_add_filter_gzip(w), "gzip");
+    check_written(w, archive_write_set_bytes_in_last_block(w, 1), "block");
+    check_written(w, archive_write_open(w, &bytes, nullptr, append_to_string, nullptr), "open");
+    for (const auto& e : entries) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
+        archive_entry* a = entry.get();
+        archive_entry_set_pathname(a, e.name.c_str());
+        archive_entry_set_mtime(a, 1713460000, 0);
+        std::size_t size = 0;
+        if (e.link_target && e.hard_link) {
+            archive_entry_set_filetype(a, AE_IFREG);
+            archive_entry_set_perm(a, 0644);
+            archive_entry_set_hardlink(a, e.link_target->c_str());
+        } else if (e.link_target) {
+            archive_entry_set_filetype(a, AE_IFLNK);
+            archive_entry_set_perm(a, 0777);
+            archive_entry_set_symlink(a, e.link_target->c_str());
+        } else {
+            const std::uint32_t type = e.unix_mode ? (*e.unix_mode & 0170000) : 0;
+            const bool folder = type == 040000 || (type == 0 && e.name.ends_with('/'));
+            archive_entry_set_filetype(a, type != 0 ? type : folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(a, e.unix_mode ? (*e.unix_mode & 07777) : folder ? 0755 : 0644);
+            if (archive_entry_filetype(a) == AE_IFREG) size = e.data.size();
+        }
+        archive_entry_set_size(a, static_cast<la_int64_t>(size));
+        check_written(w, archive_write_header(w, a), "header of " + e.name);
+        if (size > 0 && archive_write_data(w, e.data.data(), size) != static_cast<la_ssize_t>(size)) {
+            check_written(w, ARCHIVE_FATAL, "data of " + e.name);
+        }
+    }
+    check_written(w, archive_write_close(w), "close");
+    return bytes;
+}
+
+std::string make_package(const platform::TargetSystem& target, const std::vector<ArchiveEntry>& entries) {
+    return target.package_kind == platform::RuntimePackageKind::zip ? make_zip(entries) : make_tar_gz(entries);
+}
+
 std::string TemurinRelease::package_name() const {
     std::string version_part;
     if (major == 8) {
@@ -184,7 +249,9 @@ std::string TemurinRelease::package_name() const {
     } else {
         version_part = replace_all(release_name.substr(4), "+", "_");
     }
-    return "OpenJDK" + std::to_string(major) + "U-jre_x64_windows_hotspot_" + version_part + ".zip";
+    std::string name(target->package_name_template);
+    name = name.replace(name.find("{}"), 2, std::to_string(major));
+    return name.replace(name.find("{}"), 2, version_part);
 }
 
 std::string TemurinRelease::link_path() const {
@@ -192,7 +259,8 @@ std::string TemurinRelease::link_path() const {
            replace_all(release_name, "+", "%2B") + "/" + package_name();
 }
 
-AdoptiumWorld::AdoptiumWorld(FakeWorld& world) : world_(world), control_dir_(world.folder() / "adoptium") {
+AdoptiumWorld::AdoptiumWorld(FakeWorld& world, const platform::TargetSystem& target)
+    : world_(world), target_(target), control_dir_(world.folder() / "adoptium") {
     std::filesystem::create_directories(control_dir_);
     publish(8, "jdk8u412-b08", "1.8.0_412-b08", "1.8.0_412");
     publish(17, "jdk-17.0.11+9", "17.0.11+9", "17.0.11");
@@ -203,6 +271,7 @@ AdoptiumWorld::AdoptiumWorld(FakeWorld& world) : world_(world), control_dir_(wor
 TemurinRelease& AdoptiumWorld::publish(int major, const std::string& release_name, const std::string& openjdk_version,
                                        const std::string& java_version) {
     TemurinRelease r;
+    r.target = &target_;
     r.major = major;
     r.release_name = release_name;
     r.openjdk_version = openjdk_version;
@@ -212,7 +281,7 @@ TemurinRelease& AdoptiumWorld::publish(int major, const std::string& release_nam
     return releases_[major];
 }
 
-std::vector<ZipEntry> AdoptiumWorld::temurin_entries(const TemurinRelease& r) const {
+std::vector<ArchiveEntry> AdoptiumWorld::temurin_entries(const TemurinRelease& r) const {
     const Version v = runtime_version(r);
     std::string script = kFakeJavaScript;
     script = replace_all(script, "@CONTROL@", (control_dir_ / "java-mode").string());
@@ -225,25 +294,50 @@ std::vector<ZipEntry> AdoptiumWorld::temurin_entries(const TemurinRelease& r) co
                                      "JAVA_VERSION=\"" + r.java_version + "\"\n"
                                      "JAVA_VERSION_DATE=\"2024-04-16\"\n"
                                      "OS_ARCH=\"x86_64\"\n"
-                                     "OS_NAME=\"Windows\"\n";
+                                     "OS_NAME=\"" + std::string(target_.temurin_os == "windows" ? "Windows" : "Linux") + "\"\n";
     const std::string root = r.root() + "/";
     const char* class_library = r.major == 8 ? "lib/rt.jar" : "lib/modules";
     const unsigned seed = static_cast<unsigned>(r.major) * 7919u + static_cast<unsigned>(r.release_name.size());
-    return {
-        {root, "", 040755, std::nullopt, true},
-        {root + "bin/", "", 040755, std::nullopt, true},
-        {root + "bin/java.exe", script, 0100755, std::nullopt, true},
-        {root + "bin/server/", "", 040755, std::nullopt, true},
-        {root + "bin/server/jvm.dll", filler(24 * 1024, seed), 0100644, std::nullopt, true},
-        {root + "legal/", "", 040755, std::nullopt, true},
-        {root + "legal/java.base/", "", 040755, std::nullopt, true},
-        {root + "legal/java.base/LICENSE", "GNU General Public License, version 2, with the Classpath Exception\n",
-         0100644, std::nullopt, true},
-        {root + "lib/", "", 040755, std::nullopt, true},
-        {root + class_library, filler(96 * 1024, seed + 1), 0100644, std::nullopt, true},
-        {root + "lib/empty.cfg", "", 0100644, std::nullopt, true},
-        {root + "release", release_file, 0100644, std::nullopt, true},
+    auto file = [](std::string name, std::string data, std::uint32_t mode = 0100644) {
+        ArchiveEntry e;
+        e.name = std::move(name);
+        e.data = std::move(data);
+        e.unix_mode = mode;
+        return e;
     };
+    auto folder = [&file](std::string name) { return file(std::move(name), "", 040755); };
+    auto link = [&file](std::string name, std::string target) {
+        ArchiveEntry e = file(std::move(name), "", 0120777);
+        e.link_target = std::move(target);
+        return e;
+    };
+    const bool windows = target_.package_kind == platform::RuntimePackageKind::zip;
+    std::vector<ArchiveEntry> entries = {
+        folder(root),
+        folder(root + "bin/"),
+        file(root + std::string(target_.java_executable), script, 0100755),
+        folder(root + "bin/server/"),
+        file(root + (windows ? "bin/server/jvm.dll" : "lib/libjvm.so"), filler(24 * 1024, seed)),
+        folder(root + "legal/"),
+        folder(root + "legal/java.base/"),
+        file(root + "legal/java.base/LICENSE", "GNU General Public License, version 2, with the Classpath Exception\n"),
+        folder(root + "lib/"),
+        file(root + class_library, filler(96 * 1024, seed + 1)),
+        file(root + "lib/empty.cfg", ""),
+        file(root + "release", release_file),
+    };
+    if (!windows) {
+        // As real Linux packages have them: notices shared between modules
+        // and a library linked from the server folder, both inside the root;
+        // and links that lead out of it.
+        entries.push_back(folder(root + "legal/java.logging/"));
+        entries.push_back(link(root + "legal/java.logging/LICENSE", "../java.base/LICENSE"));
+        entries.push_back(folder(root + "lib/server/"));
+        entries.push_back(link(root + "lib/server/libjsig.so", "../libjvm.so"));
+        entries.push_back(link(root + "lib/server/cacerts", "/etc/ssl/certs/java/cacerts"));
+        entries.push_back(link(root + "legal/java.logging/ADDITIONAL", "../../../outside.txt"));
+    }
+    return entries;
 }
 
 std::string AdoptiumWorld::api_path(int major) const {
@@ -271,17 +365,17 @@ void AdoptiumWorld::serve() {
     std::lock_guard lock(served_->mutex);
     for (const auto& [major, r] : releases_) {
         auto own_bytes = archive_overrides_.find(major);
-        archives_[major] = own_bytes != archive_overrides_.end() ? own_bytes->second : make_zip(r.entries);
+        archives_[major] = own_bytes != archive_overrides_.end() ? own_bytes->second : make_package(target_, r.entries);
         const std::string& bytes = archives_[major];
         const std::string link = "https://" + hosts.github_host + r.link_path();
         nlohmann::json element = {
             {"binary",
-             {{"architecture", "x64"},
+             {{"architecture", target_.temurin_architecture},
               {"download_count", 1234},
               {"heap_size", "normal"},
-              {"image_type", "jre"},
+              {"image_type", target_.temurin_image_type},
               {"jvm_impl", "hotspot"},
-              {"os", "windows"},
+              {"os", target_.temurin_os},
               {"package",
                {{"checksum", sha256_hex(bytes)},
                 {"checksum_link", link + ".sha256.txt"},
@@ -314,12 +408,16 @@ void AdoptiumWorld::serve() {
     routed_ = true;
     // Routes are installed once and answer from the state last served.
     auto state = served_;
+    const platform::TargetSystem* target = &target_;
     for (int major : {8, 17, 21}) {
         world_.route(hosts.adoptium_api_host, "GET", api_path(major),
-                     [state, major](const httplib::Request& req, httplib::Response& res) {
-                         const std::pair<const char*, const char*> wanted[] = {
-                             {"architecture", "x64"}, {"image_type", "jre"}, {"os", "windows"},
-                             {"vendor", "eclipse"},   {"heap_size", "normal"}};
+                     [state, major, target](const httplib::Request& req, httplib::Response& res) {
+                         const std::pair<const char*, std::string_view> wanted[] = {
+                             {"architecture", target->temurin_architecture},
+                             {"image_type", target->temurin_image_type},
+                             {"os", target->temurin_os},
+                             {"vendor", "eclipse"},
+                             {"heap_size", "normal"}};
                          for (const auto& [key, value] : wanted) {
                              if (req.get_param_value(key) != value) {
                                  res.status = 400;

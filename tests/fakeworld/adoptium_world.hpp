@@ -1,10 +1,14 @@
 // The Adoptium API, the GitHub release host and the release-asset host,
-// played by the fake world, with Temurin-shaped Windows x64 JRE archives for
-// Java 8, 17 and 21 made here with libzip. Each archive's bin/java.exe is a
-// small shell script that answers -version on standard error the way a real
-// runtime does, and misbehaves on request (see FakeJavaMode).
+// played by the fake world, with Temurin-shaped JRE packages of one target
+// system for Java 8, 17 and 21: ZIP archives made with libzip for Windows x64,
+// gzip-compressed tars made with libarchive for Linux x64. Each package's java
+// executable is a small shell script that answers -version on standard error
+// the way a real runtime does, and misbehaves on request (see FakeJavaMode).
+// Linux packages carry symbolic links the way real ones do: two inside the
+// root folder and two that lead out of it.
 #pragma once
 #include "fakeworld/fake_world.hpp"
+#include "platform/target_system.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,21 +22,28 @@
 
 namespace nolt::fakeworld {
 
-// One entry of a ZIP archive made for a test.
-struct ZipEntry {
+// One entry of an archive made for a test.
+struct ArchiveEntry {
     std::string name;  // stored name; a trailing '/' makes a folder entry
     std::string data;
-    // Unix mode recorded in the external attributes (e.g. 0100755, 040755,
-    // 0120777 for a link); none leaves the attributes 0.
+    // Unix mode (e.g. 0100755, 040755, 0120777 for a link): a ZIP records it
+    // in the external attributes (none leaves them 0), a tar takes its type
+    // bits as the entry type.
     std::optional<std::uint32_t> unix_mode;
-    // Written into the central directory and local header in place of the
-    // real uncompressed size (for entries that lie about their size).
+    // ZIP only: written into the central directory and local header in place
+    // of the real uncompressed size (for entries that lie about their size).
     std::optional<std::uint32_t> declared_size;
     bool compress = true;
+    // Tar only: a symbolic link (or, with `hard_link`, a hard link) to this target.
+    std::optional<std::string> link_target;
+    bool hard_link = false;
 };
 
 // The archive bytes, entries in the given order.
-std::string make_zip(const std::vector<ZipEntry>& entries);
+std::string make_zip(const std::vector<ArchiveEntry>& entries);
+std::string make_tar_gz(const std::vector<ArchiveEntry>& entries);
+// The package form of `target` (ZIP or gzip-compressed tar).
+std::string make_package(const platform::TargetSystem& target, const std::vector<ArchiveEntry>& entries);
 
 // What the fake java.exe does when asked for -version.
 enum class FakeJavaMode {
@@ -50,13 +61,14 @@ enum class FakeJavaMode {
 
 // One Temurin release as the world publishes it.
 struct TemurinRelease {
+    const platform::TargetSystem* target = nullptr;
     int major = 21;
     std::string release_name;     // jdk-21.0.3+9
     std::string openjdk_version;  // 21.0.3+9-LTS
     std::string java_version;     // JAVA_VERSION of the release file, 21.0.3
     // The archive's entries; filled with the Temurin shape by the world and
     // free to change before `serve`.
-    std::vector<ZipEntry> entries;
+    std::vector<ArchiveEntry> entries;
 
     std::string root() const { return release_name + "-jre"; }
     std::string package_name() const;
@@ -66,8 +78,10 @@ struct TemurinRelease {
 class AdoptiumWorld {
 public:
     // Control files live in `world`'s scratch folder. Releases start as the
-    // defaults: jdk8u412-b08, jdk-17.0.11+9 and jdk-21.0.3+9.
-    explicit AdoptiumWorld(FakeWorld& world);
+    // defaults: jdk8u412-b08, jdk-17.0.11+9 and jdk-21.0.3+9, packed for `target`.
+    explicit AdoptiumWorld(FakeWorld& world, const platform::TargetSystem& target = platform::game_target_system());
+
+    const platform::TargetSystem& target() const { return target_; }
 
     TemurinRelease& release(int major) { return releases_.at(major); }
     // Replaces a release by a fresh Temurin-shaped one of that name.
@@ -95,9 +109,10 @@ public:
     // Where lingering and hanging runs write their process ids.
     std::filesystem::path pid_file() const { return control_dir_ / "java-pids"; }
 
-    // The Temurin-shaped entries of a release (root folder, bin, java.exe,
-    // lib, the class library, release, a legal notice).
-    std::vector<ZipEntry> temurin_entries(const TemurinRelease& release) const;
+    // The Temurin-shaped entries of a release (root folder, bin, the java
+    // executable, lib, the class library, release, a legal notice; for a tar
+    // also its links).
+    std::vector<ArchiveEntry> temurin_entries(const TemurinRelease& release) const;
 
     // The request path of the package link as the GitHub host sees it.
     std::string link_request_path(int major) const;
@@ -117,6 +132,7 @@ private:
     };
 
     FakeWorld& world_;
+    const platform::TargetSystem& target_;
     std::shared_ptr<Served> served_ = std::make_shared<Served>();
     bool routed_ = false;
     std::filesystem::path control_dir_;

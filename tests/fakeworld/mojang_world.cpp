@@ -67,7 +67,10 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
                 {"downloads", {{"client", download_entry(client)}}},
                 {"assets", spec_.asset_index_id}};
 
-    // Libraries: allowed ones (plain, and with a Windows rule), then others.
+    // Libraries: allowed ones (plain, and with a rule for the target system),
+    // then others.
+    const std::string own_os(spec_.target->rules_os_name);
+    const std::string other_os = own_os == "linux" ? "windows" : "linux";
     nlohmann::json libraries = nlohmann::json::array();
     for (std::size_t i = 0; i < spec_.libraries; ++i) {
         const std::string name = "lib" + std::to_string(i);
@@ -78,23 +81,23 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
                                 {"downloads", {{"artifact", download_entry(f)}}}};
         entry["downloads"]["artifact"]["path"] = path;
         if (i % 2 == 1) {
-            entry["rules"] = nlohmann::json::array({{{"action", "allow"}, {"os", {{"name", "windows"}}}}});
+            entry["rules"] = nlohmann::json::array({{{"action", "allow"}, {"os", {{"name", own_os}}}}});
         }
         libraries.push_back(entry);
         files_.push_back(std::move(f));
     }
     for (std::size_t i = 0; i < spec_.other_os_libraries; ++i) {
         const std::string name = "native" + std::to_string(i);
-        const std::string path = "org/example/" + name + "/1.0/" + name + "-1.0-natives-linux.jar";
+        const std::string path = "org/example/" + name + "/1.0/" + name + "-1.0-natives-" + other_os + ".jar";
         const std::string bytes = make_bytes(64, ++seed);
         nlohmann::json artifact = {{"path", path},
                                    {"sha1", sha1_hex(bytes)},
                                    {"size", bytes.size()},
                                    {"url", "https://" + hosts.mojang_libraries_host + "/" + path}};
-        libraries.push_back({{"name", "org.example:" + name + ":1.0:natives-linux"},
+        libraries.push_back({{"name", "org.example:" + name + ":1.0:natives-" + other_os},
                              {"downloads", {{"artifact", artifact}}},
-                             {"natives", {{"linux", "natives-linux"}}},
-                             {"rules", nlohmann::json::array({{{"action", "allow"}, {"os", {{"name", "linux"}}}}})}});
+                             {"natives", {{other_os, "natives-" + other_os}}},
+                             {"rules", nlohmann::json::array({{{"action", "allow"}, {"os", {{"name", other_os}}}}})}});
     }
     document["libraries"] = libraries;
 

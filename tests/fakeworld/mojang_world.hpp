@@ -5,6 +5,7 @@
 // Hosts are those of the settings in force when the world is sealed.
 #pragma once
 #include "fakeworld/fake_world.hpp"
+#include "platform/target_system.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -22,8 +23,10 @@ struct MojangSpec {
     std::size_t assets = 8;
     std::size_t asset_min_bytes = 1;
     std::size_t asset_max_bytes = 4096;
-    // Libraries the rules allow on Windows x64, and libraries for other
-    // systems (with old-style natives, which only excluded entries may carry).
+    // The system the release is installed for: libraries the rules allow on
+    // it, and libraries for another system (with old-style natives, which
+    // only excluded entries may carry).
+    const platform::TargetSystem* target = &platform::game_target_system();
     std::size_t libraries = 3;
     std::size_t other_os_libraries = 2;
     std::size_t library_bytes = 8192;

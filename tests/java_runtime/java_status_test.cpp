@@ -53,7 +53,9 @@ TEST(JavaStatusJson, KeysInTheirFixedOrder) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"state", "message", "root", "version", "installedPath", "archiveSha256",
-                                              "bytesDone", "bytesTotal", "filesDone", "filesTotal", "testOutput"}));
+                                              "bytesDone", "bytesTotal", "filesDone", "filesTotal", "testOutput",
+                                              "target"}));
+    EXPECT_EQ(json["target"], "Linux x64");
     EXPECT_EQ(json["bytesDone"], 5);
     EXPECT_EQ(json["state"], "idle");
     EXPECT_EQ(json["message"], "Java NOLT nie została jeszcze zainstalowana.");
@@ -80,7 +82,7 @@ TEST_F(JavaStatusSnapshot, IdleFolderWithReceiptReadsAsSaved) {
     EXPECT_EQ(s.state, "saved");
     EXPECT_EQ(s.message, "Znaleziono zapisaną instalację Java. Sprawdź pliki przed użyciem.");
     EXPECT_EQ(s.version, "1.8.0_412-b08");
-    EXPECT_EQ(s.installed_path, (dir / "jdk8u412-b08-jre" / "bin" / "java.exe").string());
+    EXPECT_EQ(s.installed_path, (dir / "jdk8u412-b08-jre" / platform::game_target_system().java_executable).string());
     EXPECT_EQ(s.archive_sha256, r.archive_sha256);
     EXPECT_EQ(s.files_total, r.files.size());
     EXPECT_EQ(s.files_done, 0u);

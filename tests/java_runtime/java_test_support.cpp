@@ -21,7 +21,7 @@ void reset_java_state() {
     set_java_test_time_limit_for_tests(std::chrono::milliseconds(0));
 }
 
-JavaWorld::JavaWorld() {
+JavaWorld::JavaWorld(const platform::TargetSystem& target) : adoptium(world, target) {
     world.use_for_transport();
     Settings s = settings();
     s.local_data_dir = data_dir().string();
@@ -44,7 +44,7 @@ Receipt lay_out_runtime(const fakeworld::TemurinRelease& release, const std::fil
     std::filesystem::create_directories(runtime);
     const std::string root = release.root() + "/";
     for (const auto& e : release.entries) {
-        if (!e.name.starts_with(root) || e.name == root) continue;
+        if (!e.name.starts_with(root) || e.name == root || e.link_target) continue;
         const std::string relative = e.name.substr(root.size());
         if (relative.ends_with('/')) {
             std::filesystem::create_directories(runtime / relative);
@@ -57,7 +57,7 @@ Receipt lay_out_runtime(const fakeworld::TemurinRelease& release, const std::fil
     return receipt;
 }
 
-JavaStatus run_job(const std::filesystem::path& java_dir, bool install) {
+JavaStatus run_job(const std::filesystem::path& java_dir, bool install, const platform::TargetSystem& target) {
     java_running_flag() = true;
     java_cancel_flag() = false;
     update_java_state([&](JavaStatus& s) {
@@ -65,7 +65,7 @@ JavaStatus run_job(const std::filesystem::path& java_dir, bool install) {
         s.state = "preparing";
         s.root = java_dir.string();
     });
-    run_java_operation(java_dir, install);
+    run_java_operation(java_dir, install, target);
     return java_status_snapshot(java_dir);
 }
 

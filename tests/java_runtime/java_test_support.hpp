@@ -16,27 +16,29 @@ namespace nolt::java_runtime::testing {
 // Puts the Java state record and both flags back to their initial values.
 void reset_java_state();
 
-// The fake world, a fresh data folder in it, and a clean Java state.
+// The fake world publishing packages of `target`, a fresh data folder in it,
+// and a clean Java state.
 class JavaWorld {
 public:
-    JavaWorld();
+    explicit JavaWorld(const platform::TargetSystem& target = platform::game_target_system());
     ~JavaWorld();
 
     fakeworld::FakeWorld world;
-    fakeworld::AdoptiumWorld adoptium{world};
+    fakeworld::AdoptiumWorld adoptium;
 
     std::filesystem::path data_dir() const { return world.folder() / "data"; }
     std::filesystem::path java_dir(int major) const;
 };
 
-// Writes the release's entries (below its root folder) into
+// Writes the release's folders and regular files (below its root folder) into
 // `java_dir/folder` as an install would, and returns the matching receipt.
 Receipt lay_out_runtime(const fakeworld::TemurinRelease& release, const std::filesystem::path& java_dir,
                         const std::string& folder);
 
-// Runs one Java job body on this thread as the queue would: running flag
-// taken, cancel cleared, "preparing" written.
-JavaStatus run_job(const std::filesystem::path& java_dir, bool install);
+// Runs one Java job body for `target` on this thread as the queue would:
+// running flag taken, cancel cleared, "preparing" written.
+JavaStatus run_job(const std::filesystem::path& java_dir, bool install,
+                   const platform::TargetSystem& target = platform::game_target_system());
 
 // Runtime folders of a Java folder (its entries other than installed.json).
 std::vector<std::string> folder_names(const std::filesystem::path& dir);

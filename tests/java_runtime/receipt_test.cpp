@@ -114,7 +114,7 @@ TEST(JavaReceipt, ChecksItsInvariants) {
     for (const auto& c : cases) {
         Receipt r = good_receipt();
         c.change(r);
-        auto checked = check_java_receipt(r);
+        auto checked = check_java_receipt(r, platform::kWindowsX64);
         if (!c.message) {
             EXPECT_TRUE(checked) << c.what << ": " << checked.error();
         } else {
@@ -124,26 +124,36 @@ TEST(JavaReceipt, ChecksItsInvariants) {
     }
 }
 
+TEST(JavaReceipt, NeedsTheJavaExecutableOfItsTargetSystem) {
+    const Receipt windows = good_receipt();
+    EXPECT_TRUE(check_java_receipt(windows, platform::kWindowsX64));
+    EXPECT_EQ(check_java_receipt(windows, platform::kLinuxX64).error(), "Niekompletny zapis instalacji Java.");
+    Receipt linux = good_receipt();
+    linux.files[0].path = "BIN/Java";
+    EXPECT_TRUE(check_java_receipt(linux, platform::kLinuxX64));
+    EXPECT_EQ(check_java_receipt(linux, platform::kWindowsX64).error(), "Niekompletny zapis instalacji Java.");
+}
+
 TEST(JavaReceipt, Java8NeedsRtJar) {
     Receipt r{"jdk8u432-b06", "1.8.0_432-b06", std::string(64, 'a'), "jdk8u432-b06-jre",
               {{"bin/java.exe", std::string(64, 'b'), 1}, {"release", std::string(64, 'c'), 1},
                {"lib/rt.jar", std::string(64, 'd'), 1}}};
-    EXPECT_TRUE(check_java_receipt(r));
+    EXPECT_TRUE(check_java_receipt(r, platform::kWindowsX64));
     r.files[2].path = "lib/modules";
-    EXPECT_EQ(check_java_receipt(r).error(), "Niekompletny zapis instalacji Java.");
+    EXPECT_EQ(check_java_receipt(r, platform::kWindowsX64).error(), "Niekompletny zapis instalacji Java.");
 }
 
 TEST_F(ReceiptFolder, ReadsWhatWasWritten) {
     const Receipt r = good_receipt();
     ASSERT_TRUE(write_java_receipt(dir(21), r));
-    auto read = read_java_receipt(dir(21));
+    auto read = read_java_receipt(dir(21), platform::kWindowsX64);
     ASSERT_TRUE(read) << read.error();
     ASSERT_TRUE(*read);
     EXPECT_EQ(java_receipt_text(**read), java_receipt_text(r));
 }
 
 TEST_F(ReceiptFolder, AbsentIsNoReceipt) {
-    auto read = read_java_receipt(dir(21));
+    auto read = read_java_receipt(dir(21), platform::kWindowsX64);
     ASSERT_TRUE(read);
     EXPECT_FALSE(*read);
 }
@@ -156,22 +166,22 @@ TEST_F(ReceiptFolder, BelongsToTheFoldersMajor) {
     for (const auto& folder : {dir(8), dir(21), root_ / "java-11"}) {
         std::filesystem::create_directories(folder);
         write_file(folder / "installed.json", java_receipt_text(r));
-        auto read = read_java_receipt(folder);
+        auto read = read_java_receipt(folder, platform::kWindowsX64);
         ASSERT_FALSE(read) << folder;
         EXPECT_EQ(read.error(), "Zapis dotyczy innej wersji Java.") << folder;
     }
     write_file(dir(17) / "installed.json", java_receipt_text(r));
-    EXPECT_TRUE(read_java_receipt(dir(17)));
+    EXPECT_TRUE(read_java_receipt(dir(17), platform::kWindowsX64));
 }
 
 TEST_F(ReceiptFolder, ReadsUpTo2MiB) {
     std::string text = java_receipt_text(good_receipt());
     text.append(2'097'152 - text.size(), ' ');
     write_file(dir(21) / "installed.json", text);
-    auto read = read_java_receipt(dir(21));
+    auto read = read_java_receipt(dir(21), platform::kWindowsX64);
     ASSERT_TRUE(read) << read.error();
     write_file(dir(21) / "installed.json", text + " ");
-    read = read_java_receipt(dir(21));
+    read = read_java_receipt(dir(21), platform::kWindowsX64);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "Zapis instalacji jest zbyt duży.");
 }
@@ -179,15 +189,15 @@ TEST_F(ReceiptFolder, ReadsUpTo2MiB) {
 TEST_F(ReceiptFolder, IgnoresExtraMembersAndRefusesRepeatedOnes) {
     std::string text = java_receipt_text(good_receipt());
     write_file(dir(21) / "installed.json", "{\"note\": 1," + text.substr(1));
-    EXPECT_TRUE(read_java_receipt(dir(21)));
+    EXPECT_TRUE(read_java_receipt(dir(21), platform::kWindowsX64));
 
     write_file(dir(21) / "installed.json", "{\"release\": \"jdk-21.0.5+11\"," + text.substr(1));
-    auto read = read_java_receipt(dir(21));
+    auto read = read_java_receipt(dir(21), platform::kWindowsX64);
     ASSERT_FALSE(read);
     EXPECT_NE(read.error().find("duplicate key"), std::string::npos) << read.error();
 
     write_file(dir(21) / "installed.json", text + " {}");
-    EXPECT_FALSE(read_java_receipt(dir(21)));
+    EXPECT_FALSE(read_java_receipt(dir(21), platform::kWindowsX64));
 }
 
 TEST_F(ReceiptFolder, NeedsEveryMemberWithItsType) {
@@ -196,24 +206,24 @@ TEST_F(ReceiptFolder, NeedsEveryMemberWithItsType) {
         nlohmann::json changed = doc;
         changed.erase(key);
         write_file(dir(21) / "installed.json", changed.dump());
-        EXPECT_FALSE(read_java_receipt(dir(21))) << key;
+        EXPECT_FALSE(read_java_receipt(dir(21), platform::kWindowsX64)) << key;
     }
     for (const char* key : {"path", "sha256", "size"}) {
         nlohmann::json changed = doc;
         changed["files"][0].erase(key);
         write_file(dir(21) / "installed.json", changed.dump());
-        EXPECT_FALSE(read_java_receipt(dir(21))) << key;
+        EXPECT_FALSE(read_java_receipt(dir(21), platform::kWindowsX64)) << key;
     }
     nlohmann::json changed = doc;
     changed["files"][0]["size"] = 1.0;
     write_file(dir(21) / "installed.json", changed.dump());
-    EXPECT_FALSE(read_java_receipt(dir(21)));
+    EXPECT_FALSE(read_java_receipt(dir(21), platform::kWindowsX64));
 }
 
 TEST_F(ReceiptFolder, RefusesALinkInItsPlace) {
     write_file(root_ / "elsewhere.json", java_receipt_text(good_receipt()));
     std::filesystem::create_symlink(root_ / "elsewhere.json", dir(21) / "installed.json");
-    auto read = read_java_receipt(dir(21));
+    auto read = read_java_receipt(dir(21), platform::kWindowsX64);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error(), "Odrzucono plik specjalny lub dowiązanie w katalogu NOLT.");
 }

@@ -36,12 +36,12 @@ protected:
             if (e.name == release().root() + "/" + relative) e.data = std::move(data);
         }
     }
-    Result<void> verify(const Receipt& r, bool write = false) { return verify_java_runtime(dir(), r, write); }
+    Result<void> verify(const Receipt& r, bool write = false) { return verify_java_runtime(dir(), r, write, platform::game_target_system()); }
 
     JavaWorld java;
 };
 
-// Processes started by the fake java.exe that must have been stopped.
+// Processes started by the fake java executable that must have been stopped.
 std::vector<pid_t> recorded_pids(const std::filesystem::path& file) {
     std::vector<pid_t> pids;
     std::ifstream in(file);
@@ -68,7 +68,7 @@ TEST_F(RuntimeCheck, VerifiedAndTestedRuntimeIsReady) {
     EXPECT_EQ(s.message, "Java jest zainstalowana, pliki sprawdzone, a test java -version zakończył się poprawnie.");
     EXPECT_EQ(s.version, "21.0.3+9-LTS");
     EXPECT_EQ(s.archive_sha256, r.archive_sha256);
-    EXPECT_EQ(s.installed_path, (runtime() / "bin" / "java.exe").string());
+    EXPECT_EQ(s.installed_path, (runtime() / platform::game_target_system().java_executable).string());
     EXPECT_EQ(s.files_done, r.files.size());
     EXPECT_EQ(s.files_total, r.files.size());
     EXPECT_TRUE(s.test_output.starts_with("openjdk version \"21.0.3\" 2024-04-16 LTS\n")) << s.test_output;
@@ -126,8 +126,8 @@ TEST_F(RuntimeCheck, RefusesEveryDifferenceFromTheReceipt) {
              f.put('\x42');
          },
          "Plik Java nie zgadza się z zapisem instalacji: lib/modules"},
-        {"a missing file", [](const auto& rt) { std::filesystem::remove(rt / "bin" / "server" / "jvm.dll"); },
-         "Brakuje pliku Java lub ma zły rozmiar: bin/server/jvm.dll"},
+        {"a missing file", [](const auto& rt) { std::filesystem::remove(rt / "legal" / "java.base" / "LICENSE"); },
+         "Brakuje pliku Java lub ma zły rozmiar: legal/java.base/LICENSE"},
         {"a name with a space", [](const auto& rt) { write_file(rt / "lib" / "bad name", ""); },
          "Nieprawidłowa nazwa w środowisku Java."},
         {"a name that is not text", [](const auto& rt) { write_file(rt / "lib" / "\xff", ""); },
@@ -167,7 +167,7 @@ TEST_F(RuntimeCheck, TheRuntimeFolderMustBeAPlainFolder) {
 
 TEST_F(RuntimeCheck, TheReceiptMustBelongToTheFoldersMajor) {
     const Receipt r = lay_out();
-    EXPECT_EQ(verify_java_runtime(java.java_dir(17), r, false).error(), "Niezgodna wersja Java.");
+    EXPECT_EQ(verify_java_runtime(java.java_dir(17), r, false, platform::game_target_system()).error(), "Niezgodna wersja Java.");
     Receipt bad = r;
     bad.release = "nonsense";
     EXPECT_EQ(verify(bad).error(), "Niezgodna wersja Java.");
@@ -261,7 +261,7 @@ TEST_F(RuntimeCheck, CancelStopsHashingAndKillsTheTest) {
 
 TEST_F(RuntimeCheck, ANonExecutableJavaExeFailsToStart) {
     const Receipt r = lay_out();
-    ::chmod((runtime() / "bin" / "java.exe").c_str(), 0644);
+    ::chmod((runtime() / platform::game_target_system().java_executable).c_str(), 0644);
     EXPECT_EQ(verify(r).error(), "Permission denied");
 }
 

@@ -8,6 +8,8 @@
 namespace nolt::java_runtime {
 namespace {
 
+constexpr const platform::TargetSystem& kWindows = platform::kWindowsX64;
+
 using nlohmann::json;
 
 TEST(TemurinReleaseName, FollowsTheGrammar) {
@@ -84,7 +86,7 @@ json element(int major, const std::string& release, const std::string& version, 
 json java21() { return element(21, "jdk-21.0.5+11", "21.0.5+11-LTS", "OpenJDK21U-jre_x64_windows_hotspot_21.0.5_11.zip"); }
 
 TEST(SelectTemurinAsset, TakesTheChecked21Package) {
-    auto chosen = select_temurin_asset(json::array({java21()}), 21, kGithub);
+    auto chosen = select_temurin_asset(json::array({java21()}), 21, kGithub, kWindows);
     ASSERT_TRUE(chosen) << chosen.error();
     EXPECT_EQ(chosen->release_name, "jdk-21.0.5+11");
     EXPECT_EQ(chosen->openjdk_version, "21.0.5+11-LTS");
@@ -95,7 +97,7 @@ TEST(SelectTemurinAsset, TakesTheChecked21Package) {
 
 TEST(SelectTemurinAsset, DerivesTheJava8PackageName) {
     auto e = element(8, "jdk8u432-b06", "1.8.0_432-b06", "OpenJDK8U-jre_x64_windows_hotspot_8u432b06.zip");
-    auto chosen = select_temurin_asset(json::array({e}), 8, kGithub);
+    auto chosen = select_temurin_asset(json::array({e}), 8, kGithub, kWindows);
     ASSERT_TRUE(chosen) << chosen.error();
     EXPECT_EQ(chosen->name, "OpenJDK8U-jre_x64_windows_hotspot_8u432b06.zip");
 }
@@ -106,7 +108,7 @@ TEST(SelectTemurinAsset, AcceptsBothLinkForms) {
     for (const std::string release : {"jdk-21.0.5%2B11", "jdk-21.0.5+11"}) {
         json e = java21();
         e["binary"]["package"]["link"] = prefix + release + name;
-        EXPECT_TRUE(select_temurin_asset(json::array({e}), 21, kGithub)) << release;
+        EXPECT_TRUE(select_temurin_asset(json::array({e}), 21, kGithub, kWindows)) << release;
     }
 }
 
@@ -122,18 +124,18 @@ TEST(SelectTemurinAsset, SkipsElementsOfAnotherKind) {
                             with("architecture", "aarch64"), with("jvm_impl", "openj9"), major_as_text,
                             json("not an object"), json{{"binary", {}}, {"version", {{"major", 21}}}}};
     for (const auto& e : skipped) {
-        auto chosen = select_temurin_asset(json::array({e}), 21, kGithub);
+        auto chosen = select_temurin_asset(json::array({e}), 21, kGithub, kWindows);
         ASSERT_FALSE(chosen) << e.dump();
         EXPECT_EQ(chosen.error(), "Brak wymaganego JRE dla Windows x64.") << e.dump();
         // A matching element after the skipped one is found.
-        EXPECT_TRUE(select_temurin_asset(json::array({e, java21()}), 21, kGithub)) << e.dump();
+        EXPECT_TRUE(select_temurin_asset(json::array({e, java21()}), 21, kGithub, kWindows)) << e.dump();
     }
 }
 
 TEST(SelectTemurinAsset, TheFirstMatchDecidesEvenWhenItFails) {
     json broken = java21();
     broken["binary"]["package"]["checksum"] = std::string(64, 'C');
-    auto chosen = select_temurin_asset(json::array({broken, java21()}), 21, kGithub);
+    auto chosen = select_temurin_asset(json::array({broken, java21()}), 21, kGithub, kWindows);
     ASSERT_FALSE(chosen);
     EXPECT_EQ(chosen.error(), "Nieprawidłowa suma SHA-256 Temurin.");
 }
@@ -187,7 +189,7 @@ TEST(SelectTemurinAsset, RefusesWithTheFirstFailingStep) {
     for (const auto& c : cases) {
         json e = java21();
         c.change(e);
-        auto chosen = select_temurin_asset(json::array({e}), 21, kGithub);
+        auto chosen = select_temurin_asset(json::array({e}), 21, kGithub, kWindows);
         ASSERT_FALSE(chosen) << c.what;
         EXPECT_EQ(chosen.error(), c.message) << c.what;
     }
@@ -196,21 +198,40 @@ TEST(SelectTemurinAsset, RefusesWithTheFirstFailingStep) {
 TEST(SelectTemurinAsset, AcceptsTheLargestSizeAndRefusesOtherAnswers) {
     json e = java21();
     e["binary"]["package"]["size"] = 188'743'680;
-    EXPECT_TRUE(select_temurin_asset(json::array({e}), 21, kGithub));
-    EXPECT_EQ(select_temurin_asset(json::object(), 21, kGithub).error(), "Nieprawidłowa odpowiedź Temurin.");
-    EXPECT_EQ(select_temurin_asset(json::array(), 21, kGithub).error(), "Brak wymaganego JRE dla Windows x64.");
-    EXPECT_EQ(select_temurin_asset(json::array({java21()}), 17, kGithub).error(), "Brak wymaganego JRE dla Windows x64.");
+    EXPECT_TRUE(select_temurin_asset(json::array({e}), 21, kGithub, kWindows));
+    EXPECT_EQ(select_temurin_asset(json::object(), 21, kGithub, kWindows).error(), "Nieprawidłowa odpowiedź Temurin.");
+    EXPECT_EQ(select_temurin_asset(json::array(), 21, kGithub, kWindows).error(), "Brak wymaganego JRE dla Windows x64.");
+    EXPECT_EQ(select_temurin_asset(json::array({java21()}), 17, kGithub, kWindows).error(), "Brak wymaganego JRE dla Windows x64.");
 }
 
 TEST(SelectTemurinAsset, TheLinkMustLieOnTheConfiguredHost) {
-    auto chosen = select_temurin_asset(json::array({java21()}), 21, "github.test");
+    auto chosen = select_temurin_asset(json::array({java21()}), 21, "github.test", kWindows);
     ASSERT_FALSE(chosen);
     EXPECT_EQ(chosen.error(), "Odrzucono adres paczki spoza oficjalnego repozytorium Temurin.");
 }
 
+TEST(SelectTemurinAsset, TakesThePackageOfTheTargetSystem) {
+    json linux = element(21, "jdk-21.0.5+11", "21.0.5+11-LTS", "OpenJDK21U-jre_x64_linux_hotspot_21.0.5_11.tar.gz");
+    linux["binary"]["os"] = "linux";
+    auto chosen = select_temurin_asset(json::array({java21(), linux}), 21, kGithub, platform::kLinuxX64);
+    ASSERT_TRUE(chosen) << chosen.error();
+    EXPECT_EQ(chosen->name, "OpenJDK21U-jre_x64_linux_hotspot_21.0.5_11.tar.gz");
+    chosen = select_temurin_asset(json::array({linux, java21()}), 21, kGithub, kWindows);
+    ASSERT_TRUE(chosen) << chosen.error();
+    EXPECT_EQ(chosen->name, "OpenJDK21U-jre_x64_windows_hotspot_21.0.5_11.zip");
+
+    // A Linux element named like the Windows package is refused, not skipped.
+    json misnamed = linux;
+    misnamed["binary"]["package"]["name"] = "OpenJDK21U-jre_x64_windows_hotspot_21.0.5_11.zip";
+    EXPECT_EQ(select_temurin_asset(json::array({misnamed}), 21, kGithub, platform::kLinuxX64).error(),
+              "Odrzucono nieprawidłową nazwę paczki Java.");
+    EXPECT_EQ(select_temurin_asset(json::array({java21()}), 21, kGithub, platform::kLinuxX64).error(),
+              "Brak wymaganego JRE dla Windows x64.");
+}
+
 // The real Adoptium answer is of the feature_releases shape (releases with a
-// list of binaries); each release's Windows x64 JRE mapped into the shape of
-// the latest-assets answer must lead the unchanged selector to the newest.
+// list of binaries); each release's JRE of the target system mapped into the
+// shape of the latest-assets answer must lead the selector to the newest.
 TEST(SelectTemurinAsset, PicksTheNewestReleaseOfTheRealAnswer) {
     const std::filesystem::path folder = fakeworld::real_adoptium_fixtures();
     if (folder.empty()) GTEST_SKIP() << "real Adoptium fixtures are absent";
@@ -220,25 +241,40 @@ TEST(SelectTemurinAsset, PicksTheNewestReleaseOfTheRealAnswer) {
     const json releases = json::parse(text.str());
     ASSERT_TRUE(releases.is_array());
 
-    json answer = json::array();
-    for (const auto& release : releases) {
-        for (const auto& binary : release.at("binaries")) {
-            if (binary.value("os", "") == "windows" && binary.value("architecture", "") == "x64" &&
-                binary.value("image_type", "") == "jre") {
-                answer.push_back({{"binary", binary}, {"version", release.at("version_data")},
-                                  {"release_name", release.at("release_name")}});
+    struct Case {
+        const platform::TargetSystem& target;
+        const char* name;
+        std::uint64_t size;
+        const char* checksum;
+    };
+    const Case cases[] = {
+        {kWindows, "OpenJDK21U-jre_x64_windows_hotspot_21.0.3_9.zip", 48'772'289,
+         "f79eaa741cb9ec4d20c7fd57a0fc52c715da183bc68eb19f4778b816b89ef003"},
+        {platform::kLinuxX64, "OpenJDK21U-jre_x64_linux_hotspot_21.0.3_9.tar.gz", 52'430'722,
+         "f1af100c4afca2035f446967323230150cfe5872b5a664d98c86963e5c066e0d"},
+    };
+    for (const Case& c : cases) {
+        json answer = json::array();
+        for (const auto& release : releases) {
+            for (const auto& binary : release.at("binaries")) {
+                // Every system's binaries go in; the selector must pick its own.
+                if (binary.value("architecture", "") == "x64" && binary.value("image_type", "") == "jre") {
+                    answer.push_back({{"binary", binary}, {"version", release.at("version_data")},
+                                      {"release_name", release.at("release_name")}});
+                }
             }
         }
+        ASSERT_GE(answer.size(), 8u);
+        auto chosen = select_temurin_asset(answer, 21, "github.com", c.target);
+        ASSERT_TRUE(chosen) << c.name << ": " << chosen.error();
+        EXPECT_EQ(chosen->release_name, "jdk-21.0.3+9");
+        EXPECT_EQ(chosen->openjdk_version, "21.0.3+9-LTS");
+        EXPECT_EQ(chosen->name, c.name);
+        EXPECT_EQ(chosen->link,
+                  std::string("https://github.com/adoptium/temurin21-binaries/releases/download/jdk-21.0.3%2B9/") + c.name);
+        EXPECT_EQ(chosen->size, c.size) << c.name;
+        EXPECT_EQ(chosen->checksum, c.checksum) << c.name;
     }
-    ASSERT_GE(answer.size(), 4u);
-    auto chosen = select_temurin_asset(answer, 21, "github.com");
-    ASSERT_TRUE(chosen) << chosen.error();
-    EXPECT_EQ(chosen->release_name, "jdk-21.0.3+9");
-    EXPECT_EQ(chosen->openjdk_version, "21.0.3+9-LTS");
-    EXPECT_EQ(chosen->name, "OpenJDK21U-jre_x64_windows_hotspot_21.0.3_9.zip");
-    EXPECT_EQ(chosen->link, "https://github.com/adoptium/temurin21-binaries/releases/download/jdk-21.0.3%2B9/"
-                            "OpenJDK21U-jre_x64_windows_hotspot_21.0.3_9.zip");
-    EXPECT_EQ(chosen->checksum, "f79eaa741cb9ec4d20c7fd57a0fc52c715da183bc68eb19f4778b816b89ef003");
 }
 
 }  // namespace

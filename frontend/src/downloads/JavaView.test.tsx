@@ -16,6 +16,7 @@ const javaStatus = (patch: Partial<JavaStatus> = {}): JavaStatus => ({
   filesDone: 0,
   filesTotal: 0,
   testOutput: '',
+  target: 'Linux x64',
   ...patch,
 });
 
@@ -24,7 +25,7 @@ const saved = (major: string) =>
     state: 'saved',
     root: `/data/dev.nolt.client/runtime/java-${major}`,
     version: major === '8' ? '1.8.0_432-b06' : `${major}.0.5+11-LTS`,
-    installedPath: `/data/dev.nolt.client/runtime/java-${major}/jdk-${major}/bin/java.exe`,
+    installedPath: `/data/dev.nolt.client/runtime/java-${major}/jdk-${major}/bin/java`,
     archiveSha256: 'ab'.repeat(32),
     filesTotal: 4,
   });
@@ -85,10 +86,11 @@ describe('JavaView', () => {
     view = mount(<JavaView queue={queueModel()} />);
     expect(summary()).toEqual(['WYMAGANA JAVA21 (LTS)', 'WERSJA ŚRODOWISKABrak instalacji', 'STAN ŚRODOWISKAOdczytywanie…']);
     expect(textOf(view.container.querySelector('.install-location'))).toBe('KATALOG JAVA NOLTOdczytywanie…');
+    expect(textOf(view.container.querySelector('.tag'))).toBe('OpenJDK');
     await settle();
     expect(shell.named('nolt_java_status')).toEqual([{ major: '' }]);
     expect(textOf(view.container.querySelector('h2'))).toBe('Eclipse Temurin 21');
-    expect(textOf(view.container.querySelector('.tag'))).toBe('OpenJDK · Windows x64');
+    expect(textOf(view.container.querySelector('.tag'))).toBe('OpenJDK · Linux x64');
     expect(textOf(view.container.querySelector('.java-select'))).toBe('Wersja Java81721');
     expect(summary()).toEqual(['WYMAGANA JAVA21 (LTS)', 'WERSJA ŚRODOWISKABrak instalacji', 'STAN ŚRODOWISKANie zainstalowano']);
     expect(textOf(view.container.querySelector('.install-location'))).toBe('KATALOG JAVA NOLT/data/dev.nolt.client/runtime/java-21');
@@ -103,7 +105,7 @@ describe('JavaView', () => {
     expect(summary()).toEqual(['WYMAGANA JAVA21 (LTS)', 'WERSJA ŚRODOWISKA21.0.5+11-LTS', 'STAN ŚRODOWISKAZapisana instalacja']);
     const locations = [...view!.container.querySelectorAll('.install-location')].map(textOf);
     expect(locations).toEqual([
-      'KATALOG JAVA NOLT/data/dev.nolt.client/runtime/java-21PLIK JAVA.EXE/data/dev.nolt.client/runtime/java-21/jdk-21/bin/java.exe',
+      'KATALOG JAVA NOLT/data/dev.nolt.client/runtime/java-21PLIK JAVA.EXE/data/dev.nolt.client/runtime/java-21/jdk-21/bin/java',
       `SUMA SHA-256 PACZKI — Z METADANYCH TEMURIN${'ab'.repeat(32)}`,
     ]);
     const block = view!.container.querySelector('.install-progress')!;

@@ -28,6 +28,8 @@ export interface JavaStatus {
   filesDone: number;
   filesTotal: number;
   testOutput: string;
+  /** The system the runtimes are installed for, e.g. "Linux x64". */
+  target: string;
 }
 
 export const javaBusyStates: readonly string[] = ['preparing', 'downloading', 'extracting', 'verifying', 'testing'];
@@ -146,7 +148,7 @@ export function JavaRuntimePanel({ major, queue }: JavaRuntimePanelProps) {
     <section className="panel installer-panel">
       <div className="panel-head">
         <h2>Eclipse Temurin {major}</h2>
-        <span className="tag">OpenJDK · Windows x64</span>
+        <span className="tag">{status ? `OpenJDK · ${status.target}` : 'OpenJDK'}</span>
       </div>
       <p className="section-description">
         {translate('NOLT przechowuje oddzielne środowiska Java bez zmiany ustawień systemowych. Pakiety pochodzą z Eclipse Adoptium.')}

@@ -18,15 +18,15 @@ namespace {
 using fakeworld::AdoptiumWorld;
 using fakeworld::Fault;
 using fakeworld::FakeWorld;
-using fakeworld::ZipEntry;
+using fakeworld::ArchiveEntry;
 using nlohmann::json;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 using nolt::testing::read_file;
 
-ZipEntry entry(std::string name, std::string data, std::uint32_t mode) {
-    ZipEntry e;
+ArchiveEntry entry(std::string name, std::string data, std::uint32_t mode) {
+    ArchiveEntry e;
     e.name = std::move(name);
     e.data = std::move(data);
     e.unix_mode = mode;
@@ -128,7 +128,7 @@ TEST_F(JavaEndToEnd, InstallsJava21IntoAnEmptyDataFolder) {
 
     const json receipt = json::parse(read_file(java_dir() / "installed.json"));
     EXPECT_EQ(receipt["release"], "jdk-21.0.3+9");
-    EXPECT_EQ(s["installedPath"], (java_dir() / receipt["folder"].get<std::string>() / "bin" / "java.exe").string());
+    EXPECT_EQ(s["installedPath"], (java_dir() / receipt["folder"].get<std::string>() / "bin" / "java").string());
     EXPECT_EQ(entries_of(java_dir()), (std::vector<std::string>{"installed.json", receipt["folder"].get<std::string>()}));
 
     auto jobs = harness_->invoke("nolt_queue_status");
@@ -202,29 +202,32 @@ TEST_F(JavaEndToEnd, AHostileArchiveIsRefusedAndThePreviousRuntimeStays) {
     const std::string receipt_before = read_file(java_dir() / "installed.json");
     struct Case {
         const char* what;
-        std::function<ZipEntry(const std::string& root)> extra;
+        std::function<std::vector<ArchiveEntry>(const std::string& root)> extra;
         const char* message;
     };
+    auto one = [](ArchiveEntry e) { return std::vector<ArchiveEntry>{std::move(e)}; };
     const Case cases[] = {
-        {"a parent-folder piece", [](const auto& root) { return entry(root + "/../../../escaped.txt", "x", 0100644); },
+        {"a parent-folder piece", [&](const auto& root) { return one(entry(root + "/../../../escaped.txt", "x", 0100644)); },
          "Archiwum zawiera niedozwoloną ścieżkę."},
-        {"an absolute path", [](const auto&) { return entry("/tmp/nolt-e2e-escaped.txt", "x", 0100644); },
+        {"an absolute path", [&](const auto&) { return one(entry("/tmp/nolt-e2e-escaped.txt", "x", 0100644)); },
          "Archiwum zawiera niedozwoloną ścieżkę."},
-        {"a link", [](const auto& root) { return entry(root + "/bin/javaw.exe", "/bin/sh", 0120777); },
-         "Archiwum zawiera niedozwolony typ wpisu."},
-        {"a case collision", [](const auto& root) { return entry(root + "/LIB/Modules", "x", 0100644); },
-         "Archiwum zawiera powtarzające się lub kolidujące ścieżki."},
-        {"an over-cap entry",
+        {"a file written through a link",
          [](const auto& root) {
-             ZipEntry e = entry(root + "/lib/huge", "small", 0100644);
-             e.declared_size = 268'435'457u;
-             return e;
+             ArchiveEntry link = entry(root + "/lib/out", "", 0120777);
+             link.link_target = "/tmp";
+             return std::vector<ArchiveEntry>{link, entry(root + "/lib/out/nolt-e2e-escaped.txt", "x", 0100644)};
          },
+         "Archiwum zawiera powtarzające się lub kolidujące ścieżki."},
+        {"a device", [&](const auto& root) { return one(entry(root + "/bin/tty", "", 020644)); },
+         "Archiwum zawiera niedozwolony typ wpisu."},
+        {"a case collision", [&](const auto& root) { return one(entry(root + "/LIB/Modules", "x", 0100644)); },
+         "Archiwum zawiera powtarzające się lub kolidujące ścieżki."},
+        {"an over-cap entry", [&](const auto& root) { return one(entry(root + "/lib/huge", std::string(268'435'457u, '\0'), 0100644)); },
          "Wpis archiwum przekracza limit rozmiaru."},
     };
     for (const auto& c : cases) {
         auto& r = adoptium_.publish(21, "jdk-21.0.4+7", "21.0.4+7-LTS", "21.0.4");
-        r.entries.push_back(c.extra(r.root()));
+        for (auto& e : c.extra(r.root())) r.entries.push_back(std::move(e));
         adoptium_.serve();
         ASSERT_TRUE(harness_->invoke("nolt_java_start", {{"download", true}}));
         const json job = last_job();
@@ -312,6 +315,46 @@ TEST_F(JavaEndToEnd, CancelWithOnlyAQueuedJavaJobChangesNothing) {
     ASSERT_TRUE(after) << after.error();
     EXPECT_EQ((*after)[1]["state"], "error");
     EXPECT_EQ((*after)[1]["metrics"]["message"], "Nie znaleziono instalacji Java NOLT.");
+}
+
+// Debian's Java 17, packed at build time the way Temurin packs its Linux JRE,
+// served as the current Java 17 package: installed, verified and really run.
+TEST_F(JavaEndToEnd, InstallsARealRuntimeThatPassesItsJavaVersionTest) {
+    const fs::path package = NOLT_DEBIAN_JRE_PACKAGE;
+    ASSERT_TRUE(fs::exists(package)) << package << " is missing: scripts/bootstrap installs openjdk-17-jdk-headless, "
+                                                   "and the build packs it";
+    const json release = json::parse(read_file(NOLT_DEBIAN_JRE_RELEASE));
+    const std::string release_name = release["release_name"];
+    const std::string openjdk_version = release["openjdk_version"];
+    adoptium_.publish(17, release_name, openjdk_version, release["java_version"]);
+    adoptium_.use_archive(17, read_file(package));
+    adoptium_.serve();
+
+    ASSERT_TRUE(harness_->invoke("nolt_queue_submit", {{"kind", "java"}, {"version", "17"}}));
+    const json s = poll_status("17", finished, 100ms);
+    ASSERT_EQ(s["state"], "ready") << s.dump();
+    EXPECT_EQ(last_job()["state"], "done");
+    EXPECT_EQ(s["version"], openjdk_version);
+    const std::string output = s["testOutput"];
+    EXPECT_TRUE(output.starts_with("openjdk version \"" + release["java_version"].get<std::string>() + "\"")) << output;
+    EXPECT_NE(output.find("64-Bit Server VM (build " + openjdk_version), std::string::npos) << output;
+
+    const json receipt = json::parse(read_file(java_dir(17) / "installed.json"));
+    EXPECT_EQ(receipt["release"], release_name);
+    const std::string folder = receipt["folder"];
+    EXPECT_EQ(s["installedPath"], (java_dir(17) / folder / "bin" / "java").string());
+    std::set<std::string> listed;
+    for (const json& f : receipt["files"]) listed.insert(f["path"].get<std::string>());
+    for (const char* needed : {"bin/java", "release", "lib/modules", "lib/libjli.so", "lib/server/libjvm.so"}) {
+        EXPECT_TRUE(listed.contains(needed)) << needed;
+    }
+    EXPECT_EQ(entries_of(java_dir(17)), (std::vector<std::string>{"installed.json", folder}));
+
+    // A check verifies every file again and runs the runtime once more.
+    ASSERT_TRUE(harness_->invoke("nolt_queue_submit", {{"kind", "java-check"}, {"version", "17"}}));
+    EXPECT_EQ(last_job()["state"], "done");
+    const json checked = poll_status("17", finished, 100ms);
+    EXPECT_EQ(checked["state"], "ready") << checked.dump();
 }
 
 }  // namespace

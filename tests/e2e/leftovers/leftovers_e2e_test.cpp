@@ -138,7 +138,7 @@ TEST_F(LeftoversEndToEnd, JavaStagingOfAKilledDownloadGoesWithTheNextInstall) {
         auto harness = start_harness();
         ASSERT_TRUE(harness->invoke("nolt_java_start", {{"download", true}}));
         ASSERT_TRUE(wait_until([&] {
-            for (const auto& e : entries_named(java_dir_, ".zip")) {
+            for (const auto& e : entries_named(java_dir_, adoptium.release(21).package_name())) {
                 std::error_code ec;
                 if (e.starts_with("installing-") && fs::file_size(java_dir_ / e, ec) > 0) return true;
             }
