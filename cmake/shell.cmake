@@ -5,7 +5,7 @@
 find_package(ZLIB REQUIRED)
 add_executable(nolt-embed-page "${CMAKE_SOURCE_DIR}/tools/embed_page.cpp")
 target_link_libraries(nolt-embed-page PRIVATE PkgConfig::BROTLI OpenSSL::Crypto ZLIB::ZLIB)
-if(NOLT_SANITIZE)
+if(NOLT_SANITIZE OR NOLT_TSAN)
   # A build-time tool: sanitizer reports from it would only break the build.
   target_compile_options(nolt-embed-page PRIVATE -fno-sanitize=all)
   target_link_options(nolt-embed-page PRIVATE -fno-sanitize=all)

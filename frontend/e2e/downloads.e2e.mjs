@@ -333,8 +333,14 @@ for (const language of ['pl', 'en']) {
         await openJava(page, language);
         const alert = page.locator('.installer-panel [role="alert"]');
         await alert.waitFor();
-        assert.equal(await alert.innerText(), t('Nie można odczytać instalatora Java: ') + t('Nieprawidłowa wersja Java.'));
-        assert.notEqual(language === 'en' && englishOf('Nie można odczytać instalatora Java: '), 'Nie można odczytać instalatora Java: ');
+        const prefix = 'Nie można odczytać instalatora Java: ';
+        const message = 'Nieprawidłowa wersja Java.';
+        assert.equal(await alert.innerText(), t(prefix) + t(message));
+        // In English both parts are translated, so the Polish texts cannot pass for them.
+        if (language === 'en') {
+          assert.notEqual(t(prefix), prefix);
+          assert.notEqual(t(message), message);
+        }
         await screenshot(page, `java-poll-error-${language}`);
       } finally {
         await close();

@@ -1,8 +1,10 @@
 // Runs every page end-to-end file (e2e/*.e2e.mjs) with node's test runner and exits
-// non-zero when any test fails. Without a page build to serve it exits 77 (skipped).
+// non-zero when any test fails. Without a page build to serve it exits 77 (skipped),
+// which scripts/test counts as a failure under CI=true.
 
 import { spawnSync } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -24,5 +26,19 @@ if (files.length === 0) {
   process.exit(1);
 }
 
-const run = spawnSync(process.execPath, ['--test', '--test-reporter=spec', ...files], { stdio: 'inherit' });
+// Under CI=true a skipped test or suite fails the run: a second report in TAP
+// form names them.
+const strict = process.env.CI === 'true' || process.env.CI === '1';
+const tap = strict ? join(mkdtempSync(join(tmpdir(), 'nolt-page-e2e-')), 'report.tap') : '';
+const reporters = ['--test-reporter=spec', '--test-reporter-destination=stdout'];
+if (strict) reporters.push('--test-reporter=tap', `--test-reporter-destination=${tap}`);
+const run = spawnSync(process.execPath, ['--test', ...reporters, ...files], { stdio: 'inherit' });
+if (strict && run.status === 0) {
+  const skipped = readFileSync(tap, 'utf8').split('\n').filter((line) => /^\s*ok \d+ - .* # SKIP\b/.test(line));
+  rmSync(dirname(tap), { recursive: true, force: true });
+  if (skipped.length > 0) {
+    console.error(`page e2e: ${skipped.length} skipped under CI=true:\n${skipped.map((line) => line.trim()).join('\n')}`);
+    process.exit(1);
+  }
+}
 process.exit(run.status ?? 1);

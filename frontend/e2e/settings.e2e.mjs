@@ -149,9 +149,11 @@ describe('data migration', () => {
       const input = page.locator('input[type="file"]');
       const file = (text) => ({ name: 'nolt-migration.json', mimeType: 'application/json', buffer: Buffer.from(text) });
 
-      page.once('dialog', (dialog) => dialog.dismiss());
+      const declined = new Promise((resolve) => page.once('dialog', (dialog) => dialog.dismiss().then(resolve)));
       await input.setInputFiles(file('{"format":1,"product":"NOLT local migration","values":{"nolt.locale.v1":"en"}}'));
-      await page.waitForTimeout(300);
+      await declined;
+      // Two frames after the answer: whatever the declined import would show is rendered.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
       assert.equal(await page.getByRole('status').filter({ hasText: 'Migracja' }).count(), 0);
 
       await input.setInputFiles(file('{"format":2,"product":"NOLT local migration","values":{}}'));

@@ -4,24 +4,11 @@
 #include "core/app_paths.hpp"
 #include "download_queue/queue.hpp"
 #include "java_runtime/java_folders.hpp"
-#include "java_runtime/java_operation.hpp"
 #include "java_runtime/java_status.hpp"
 
 namespace nolt::app::commands {
 
 using nlohmann::ordered_json;
-
-namespace {
-
-// Every program that answers the Java commands also runs "java" and
-// "java-check" queue jobs (they can be queued through nolt_queue_submit too),
-// so the work is handed to the queue as soon as this file is part of it.
-const bool kJavaWorkRegistered = [] {
-    java_runtime::register_java_queue_work();
-    return true;
-}();
-
-}  // namespace
 
 CommandValue nolt_java_status(const CallContext&, const Args& args) {
     NOLT_TRY(const auto base, java_runtime::java_base_dir());

@@ -16,16 +16,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// Every program that answers the loader commands also runs the loader queue
-// jobs ("fabric", "game-fabric", "quilt", "game-quilt", which
-// nolt_queue_submit can queue too), so the work is handed to the queue as soon
-// as this file is part of it.
-const bool kLoaderWorkRegistered = [] {
-    loader::register_loader_queue_work(loader::fabric_spec());
-    loader::register_loader_queue_work(loader::quilt_spec());
-    return true;
-}();
-
 using Inspect = Result<loader::LoaderInspection> (*)(const std::filesystem::path&, std::string_view);
 
 Result<BlockingBody> inspect(Inspect verify, const Args& args) {

@@ -38,11 +38,12 @@ std::string one_line(std::string text) {
 
 }  // namespace
 
-std::expected<AppContext, ContextFailure> create_context_on_thread(std::function<Result<AppContext>()> build) {
+std::expected<AppContext, ContextFailure> create_context_on_thread(std::function<Result<AppContext>()> build,
+                                                                   std::size_t stack) {
     ContextJob job{std::move(build), std::nullopt};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    int error = pthread_attr_setstacksize(&attributes, kContextThreadStack);
+    int error = pthread_attr_setstacksize(&attributes, stack);
     pthread_t thread{};
     if (error == 0) error = pthread_create(&thread, &attributes, run_context_job, &job);
     pthread_attr_destroy(&attributes);

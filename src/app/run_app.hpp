@@ -27,9 +27,10 @@ struct ContextFailure {
     std::string cause;
 };
 
-// Runs `build` on a thread of its own with an 8 MiB stack while the caller
-// waits, and hands back what it built.
-std::expected<AppContext, ContextFailure> create_context_on_thread(std::function<Result<AppContext>()> build);
+// Runs `build` on a thread of its own with an 8 MiB stack (or `stack` bytes)
+// while the caller waits, and hands back what it built.
+std::expected<AppContext, ContextFailure> create_context_on_thread(std::function<Result<AppContext>()> build,
+                                                                   std::size_t stack = kContextThreadStack);
 
 // The one standard-error line of a failed context and the process's exit code.
 std::string context_failure_line(const ContextFailure& failure);

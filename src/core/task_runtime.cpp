@@ -26,7 +26,9 @@ public:
     void submit(std::function<void()> body) {
         std::unique_lock lock(mutex_);
         queue_.push_back(std::move(body));
-        if (idle_ == 0 && threads_ < kMaxBlockingThreads) {
+        // Idle workers that were woken may not have taken their body yet: a
+        // new one is started while the queue holds more than they can take.
+        if (queue_.size() > idle_ && threads_ < kMaxBlockingThreads) {
             ++threads_;
             try {
                 std::thread([this] { work(); }).detach();

@@ -1,11 +1,12 @@
 // What the download queue's job runner needs of the installation areas it
 // drives besides the game files: the Java runtime and the two mod loaders.
 //
-// Each area registers its work once, before the first job of its kind runs
-// (at start-up, or at the top of a test). The runner does the rest, the same
+// Each area registers its work once, before the first job of its kind runs:
+// the program and the harness do it at start (app/queue_phases.hpp), a test
+// at its top. The runner does the rest, the same
 // way for every area: it takes the area's running flag by test-and-set,
 // clears its cancel flag, writes the "preparing" status through `prepare`,
-// starts the named area thread ("nolt-java", "nolt-fabric", "nolt-quilt")
+// starts the named area thread ("nolt-java", or the loader's own name)
 // running `run`, follows `snapshot` every 400 ms, and sets the cancel flag
 // while the job is being cancelled. It never joins the thread.
 //
@@ -53,6 +54,12 @@ enum class LoaderArea { fabric, quilt };
 
 struct LoaderWork {
     AreaFlags flags;
+    // From the loader's own settings: its thread's name ("nolt-fabric"), the
+    // phase's text while the loader is already working, and the "preparing"
+    // message.
+    std::string thread_name;
+    std::string busy_message;
+    std::string preparing_message;
     // Under the record's lock (skipped when poisoned): state "preparing", game
     // = `game_version`, loader empty, message = `message`, all counters 0.
     std::function<void(const std::string& game_version, const std::string& message)> prepare;

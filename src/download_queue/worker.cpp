@@ -20,13 +20,9 @@ namespace {
 
 constexpr const char* kVanillaBadVersion = "W tej wersji NOLT obsługujemy tylko stabilne wydania 1.20.x i 1.21.x.";
 constexpr const char* kVanillaBusy = "Instalacja już trwa.";
-constexpr const char* kFabricBusy = "Instalator Fabric już pracuje.";
-constexpr const char* kQuiltBusy = "Instalator Quilt już pracuje.";
 constexpr const char* kJavaBusy = "Operacja Java już trwa.";
 constexpr const char* kVanillaNotStarted = "Nie można uruchomić instalatora.";
 constexpr const char* kJavaNotStarted = "Nie można uruchomić instalatora Java.";
-constexpr const char* kFabricPreparing = "Pobieranie katalogu Fabric…";
-constexpr const char* kQuiltPreparing = "Pobieranie katalogu Quilt…";
 constexpr const char* kJavaInstallPreparing = "Sprawdzanie wydania Temurin…";
 constexpr const char* kJavaCheckPreparing = "Odczyt instalacji Java…";
 constexpr const char* kUnfinished = "Nie udało się zakończyć instalacji.";
@@ -119,13 +115,12 @@ Result<RunningArea> start_vanilla(const JobCopy& job, const std::filesystem::pat
 
 Result<RunningArea> start_loader(const JobCopy& job, const std::filesystem::path& game_root, LoaderArea area) {
     if (!is_supported_game_version(job.version)) return fail(kUnsupportedGameVersionMessage);
-    const bool fabric = area == LoaderArea::fabric;
     auto work = registered_loader_work(area);
     if (!work || !work->flags.running || !work->flags.cancel || !work->run) return fail(kVanillaNotStarted);
-    if (work->flags.running->exchange(true)) return fail(fabric ? kFabricBusy : kQuiltBusy);
+    if (work->flags.running->exchange(true)) return fail(work->busy_message);
     work->flags.cancel->store(false);
-    if (work->prepare) work->prepare(job.version, fabric ? kFabricPreparing : kQuiltPreparing);
-    auto started = start_detached_thread(fabric ? "nolt-fabric" : "nolt-quilt",
+    if (work->prepare) work->prepare(job.version, work->preparing_message);
+    auto started = start_detached_thread(work->thread_name,
                                          [run = work->run, game_root, version = job.version] { run(game_root, version); });
     if (!started) {
         work->flags.running->store(false, std::memory_order_release);

@@ -128,13 +128,12 @@ private:
 }  // namespace
 
 void run_loader_install(const LoaderSpec& spec, const std::filesystem::path& game_root, const std::string& game) {
-    Result<void> outcome = fail(worded(spec, text::kFinalCheckFailed));
+    Result<void> outcome;
     try {
         outcome = InstallRun(spec, game_root, game).run();
-    } catch (const std::exception& ex) {
-        outcome = fail(std::string(ex.what()));
     } catch (...) {
-        outcome = fail(worded(spec, text::kFinalCheckFailed));
+        // A thread body must not end the process; the page gets a failure.
+        outcome = fail(worded(spec, text::kUnexpectedFailure));
     }
     finish_loader_run(spec, outcome);
 }
@@ -143,6 +142,9 @@ void register_loader_queue_work(const LoaderSpec& spec) {
     const LoaderSpec* s = &spec;
     download_queue::LoaderWork work;
     work.flags = {&loader_running_flag(spec), &loader_cancel_flag(spec)};
+    work.thread_name = spec.thread_name;
+    work.busy_message = worded(spec, text::kBusy);
+    work.preparing_message = worded(spec, text::kPreparing);
     work.prepare = [s](const std::string& game, const std::string& message) { prepare_loader_state(*s, game, message); };
     work.snapshot = [s] { return loader_state_snapshot(*s); };
     work.run = [s](const std::filesystem::path& root, const std::string& game) { run_loader_install(*s, root, game); };

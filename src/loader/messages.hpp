@@ -6,6 +6,9 @@
 namespace nolt::loader::text {
 
 // Download and install.
+inline constexpr std::string_view kBusy = "Instalator {} już pracuje.";
+inline constexpr std::string_view kPreparing = "Pobieranie katalogu {}…";
+inline constexpr std::string_view kUnexpectedFailure = "Nieoczekiwany błąd instalatora {}.";
 inline constexpr std::string_view kCancelled = "Anulowano pobieranie {}.";
 inline constexpr std::string_view kHttpStatus = "Serwer {} zwrócił HTTP {}.";
 inline constexpr std::string_view kResponseTooLarge = "Odpowiedź {} jest zbyt duża.";

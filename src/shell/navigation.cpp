@@ -4,6 +4,7 @@
 #include "app/ipc.hpp"
 #include "app/navigation_guard.hpp"
 
+#include <cstdio>
 #include <string>
 
 namespace nolt::shell {
@@ -36,6 +37,10 @@ gboolean decide_navigation(WebKitWebView* view, WebKitPolicyDecision* decision, 
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || !plugins_allow(guard, url)) {
         webkit_policy_decision_ignore(decision);
+#ifdef NOLT_TEST_HOOKS
+        // Test builds name each refusal, so window tests can wait for it.
+        std::fprintf(stderr, "NOLT refused navigation: %.*s\n", static_cast<int>(url.size()), url.data());
+#endif
         return TRUE;
     }
     // The local host name reaches the same pages, which live under the scheme.

@@ -4,6 +4,7 @@
 #include "app/exit_request.hpp"
 #include "app/ipc.hpp"
 #include "app/navigation_guard.hpp"
+#include "app/queue_phases.hpp"
 #include "app/run_app.hpp"
 #include "app/shell_bridge.hpp"
 #include "core/app_paths.hpp"
@@ -130,6 +131,7 @@ gboolean open_windows_then_set_up(gpointer data) {
 void run_app(int argc, char** argv) {
     auto& shell = *new Shell();
     shell.options = read_options(argc, argv);
+    app::register_queue_phases();
 
     // The shell's builder: the run's invoke key, rendered into the page script.
     shell.invoke_script = app::render_invoke_script(app::invoke_key());

@@ -218,12 +218,14 @@ TEST_F(HttpTest, StalledBodyEndsWithAStallError) {
 TEST_F(HttpTest, CancelIsSeenDuringAStall) {
     world_.set_fault("files.test", "/blob", Fault::of(Fault::Kind::stall));
     std::atomic<bool> cancel{false};
-    auto response = client().get("https://files.test/blob", &cancel);
+    ClientConfig config;
+    config.stall_timeout = std::chrono::seconds(60);  // a stall error would not say "Anulowano."
+    auto response = client(config).get("https://files.test/blob", &cancel);
     ASSERT_TRUE(response.has_value());
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        cancel = true;
-    });
+    // The server sends half the body, then nothing more.
+    std::string buffer(64 * 1024, '\0');
+    while (response->received() < body_.size() / 2) ASSERT_TRUE(response->read(buffer));
+    std::thread canceller([&] { cancel = true; });
     auto body = response->read_all(body_.size(), "too large");
     canceller.join();
     ASSERT_FALSE(body.has_value());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -10,39 +11,69 @@
 namespace nolt::tasks {
 namespace {
 
+using namespace std::chrono_literals;
+
+// Shared with the bodies, which may still be waking after the test returns.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    int done = 0;
+
+    void block() {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+    }
+    void finish_one() {
+        {
+            std::lock_guard lock(m);
+            ++done;
+        }
+        cv.notify_all();
+    }
+    // True once `count` bodies have finished; the time-out only bounds a failure.
+    bool wait_done(int count) {
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, 60s, [&] { return done >= count; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(m);
+            release = true;
+        }
+        cv.notify_all();
+    }
+};
+
 TEST(TaskRuntime, LongBodiesDoNotStarveShortOnes) {
-    // Shared with the bodies, which may still be waking after the test returns.
-    struct Gate {
-        std::mutex m;
-        std::condition_variable cv;
-        bool release = false;
-        std::atomic<int> short_done{0};
-    };
     auto gate = std::make_shared<Gate>();
     // More blocked bodies than cores: the pool must grow instead of queueing the short ones.
-    for (int i = 0; i < 32; ++i) {
-        spawn_blocking([gate] {
-            std::unique_lock lock(gate->m);
-            gate->cv.wait(lock, [&] { return gate->release; });
-        });
-    }
-    for (int i = 0; i < 4; ++i) spawn_blocking([gate] { ++gate->short_done; });
-    for (int i = 0; i < 200 && gate->short_done < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(gate->short_done.load(), 4);
+    for (int i = 0; i < 32; ++i) spawn_blocking([gate] { gate->block(); });
+    for (int i = 0; i < 4; ++i) spawn_blocking([gate] { gate->finish_one(); });
+    EXPECT_TRUE(gate->wait_done(4));
     EXPECT_GE(blocking_pool_size(), 33u);
-    {
-        std::lock_guard lock(gate->m);
-        gate->release = true;
-    }
-    gate->cv.notify_all();
+    gate->open();
+}
+
+TEST(TaskRuntime, ABurstAfterAnIdleWorkerStillGrowsThePool) {
+    auto gate = std::make_shared<Gate>();
+    // One worker that has run its body and waits for the next.
+    spawn_blocking([gate] { gate->finish_one(); });
+    ASSERT_TRUE(gate->wait_done(1));
+    // Both blocked bodies are handed out at once: the idle worker takes one,
+    // and the short body must not wait behind the other.
+    spawn_blocking([gate] { gate->block(); });
+    spawn_blocking([gate] { gate->block(); });
+    spawn_blocking([gate] { gate->finish_one(); });
+    EXPECT_TRUE(gate->wait_done(2));
+    gate->open();
 }
 
 TEST(TaskRuntime, AFailingBodyDoesNotTakeThePoolDown) {
-    std::atomic<bool> after{false};
+    auto gate = std::make_shared<Gate>();
     spawn_blocking([] { throw std::runtime_error("boom"); });
-    spawn_blocking([&] { after = true; });
-    for (int i = 0; i < 200 && !after; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(after.load());
+    spawn_blocking([gate] { gate->finish_one(); });
+    EXPECT_TRUE(gate->wait_done(1));
 }
 
 TEST(TaskRuntime, NamedThreadKeepsItsWholeName) {

@@ -1,5 +1,7 @@
 #include "fake_area.hpp"
 
+#include "core/task_runtime.hpp"
+
 #include <chrono>
 
 namespace nolt::download_queue::testing {
@@ -32,10 +34,16 @@ std::string FakeArea::prepared_message() const {
     return prepared_message_;
 }
 
+std::string FakeArea::run_thread() const {
+    std::lock_guard lock(mutex_);
+    return run_thread_;
+}
+
 void FakeArea::run(const std::string& argument) {
     ++runs_;
     std::unique_lock lock(mutex_);
     last_argument_ = argument;
+    run_thread_ = tasks::current_thread_name();
     status_.state = "downloading";
     status_.files_total = 4;
     status_.files_done = 1;
@@ -53,9 +61,12 @@ void FakeArea::run(const std::string& argument) {
     running.store(false, std::memory_order_release);
 }
 
-void FakeArea::register_as_loader(LoaderArea area) {
+void FakeArea::register_as_loader(LoaderArea area, const std::string& name) {
     LoaderWork work;
     work.flags = {&running, &cancel};
+    work.thread_name = "fake-" + name;
+    work.busy_message = name + " busy";
+    work.preparing_message = name + " catalog…";
     work.prepare = [this](const std::string& game, const std::string& message) {
         std::lock_guard lock(mutex_);
         status_ = LoaderStatus{"preparing", game, "", message, 0, 0, 0, 0};

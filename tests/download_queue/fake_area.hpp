@@ -28,8 +28,12 @@ public:
     // What the last run was started with (game version or Java folder).
     std::string last_argument() const;
     std::string prepared_message() const;
+    // The name of the thread the last run ran on.
+    std::string run_thread() const;
 
-    void register_as_loader(LoaderArea area);
+    // A loader area whose texts and thread name are made from `name`:
+    // thread "fake-<name>", busy text "<name> busy", preparing "<name> catalog…".
+    void register_as_loader(LoaderArea area, const std::string& name);
     void register_as_java(std::filesystem::path base);
 
 private:
@@ -43,6 +47,7 @@ private:
     std::string final_message_ = "ok";
     std::string last_argument_;
     std::string prepared_message_;
+    std::string run_thread_;
     LoaderStatus status_;
     std::atomic<int> runs_{0};
 };

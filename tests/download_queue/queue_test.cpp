@@ -59,8 +59,8 @@ protected:
         world_.use_for_transport();
         root_ = world_.folder() / "root";
         java_base_ = world_.folder() / "runtime/java-21";
-        fabric_.register_as_loader(LoaderArea::fabric);
-        quilt_.register_as_loader(LoaderArea::quilt);
+        fabric_.register_as_loader(LoaderArea::fabric, "fabric");
+        quilt_.register_as_loader(LoaderArea::quilt, "quilt");
         java_.register_as_java(java_base_);
     }
 
@@ -127,7 +127,7 @@ TEST_F(QueueTest, TwinsShareAnIdUntilFinished) {
     EXPECT_EQ(queue_jobs_snapshot()->size(), 2u);
     ASSERT_TRUE(wait_until([&] { return state_of(*first) == QueueState::running; }));
     // The job turns "running" when it is taken; its phase is prepared a moment later.
-    ASSERT_TRUE(wait_until([&] { return fabric_.prepared_message() == "Pobieranie katalogu Fabric…"; }));
+    ASSERT_TRUE(wait_until([&] { return fabric_.prepared_message() == "fabric catalog…"; }));
     EXPECT_EQ(submit("fabric", "1.21.4"), *first);
     // The second job stays queued while the first runs; cancel it before it starts.
     EXPECT_TRUE(cancel_queue_job(*other_kind));
@@ -136,6 +136,7 @@ TEST_F(QueueTest, TwinsShareAnIdUntilFinished) {
     ASSERT_TRUE(wait_until([&] { return finished(*first); }));
     EXPECT_EQ(state_of(*first), QueueState::done);
     EXPECT_EQ(job(*first)->metrics.message, "ok");
+    EXPECT_EQ(fabric_.run_thread(), "fake-fabric");
     auto again = submit("fabric", "1.21.4");
     ASSERT_TRUE(again);
     EXPECT_GT(*again, *other_kind);
@@ -295,6 +296,14 @@ TEST_F(QueueTest, BusyAreaFailsTheJobAndTheNextOneRuns) {
     ASSERT_TRUE(wait_until([&] { return finished(vanilla); }));
     EXPECT_EQ(job(vanilla)->metrics.message, "Instalacja już trwa.");
     downloader::vanilla_running_flag().store(false);
+
+    // A loader's busy text is the one its registered work gives.
+    fabric_.running.store(true);
+    const auto fabric = *submit("fabric", "1.21.4");
+    ASSERT_TRUE(wait_until([&] { return finished(fabric); }));
+    EXPECT_EQ(state_of(fabric), QueueState::error);
+    EXPECT_EQ(job(fabric)->metrics.message, "fabric busy");
+    fabric_.running.store(false);
 }
 
 TEST_F(QueueTest, AreaEndingWithoutMessageAndUnsupportedJavaMajor) {
@@ -302,7 +311,8 @@ TEST_F(QueueTest, AreaEndingWithoutMessageAndUnsupportedJavaMajor) {
     const auto id = *submit("quilt", "1.21.4");
     ASSERT_TRUE(wait_until([&] { return finished(id); }));
     EXPECT_EQ(job(id)->metrics.message, "Nie udało się zakończyć instalacji.");
-    EXPECT_EQ(quilt_.prepared_message(), "Pobieranie katalogu Quilt…");
+    EXPECT_EQ(quilt_.prepared_message(), "quilt catalog…");
+    EXPECT_EQ(quilt_.run_thread(), "fake-quilt");
 
     java_.finish_with("ready", "Java gotowa");
     const auto check = *submit("java-check", "8");

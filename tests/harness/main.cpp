@@ -58,6 +58,7 @@
 
 #ifdef NOLT_HARNESS_EMBEDDED_PAGES
 #include "app/page_files.hpp"
+#include "app/queue_phases.hpp"
 #endif
 
 #include <httplib.h>
@@ -399,6 +400,7 @@ int main(int argc, char** argv) {
     }
     if (!data_dir.empty()) s.local_data_dir = data_dir;
     nolt::replace_settings(std::move(s));
+    nolt::app::register_queue_phases();
 
     std::optional<Bridge> bridge;
     if (http_port) {

@@ -248,15 +248,21 @@ TEST_F(RuntimeCheck, CancelStopsHashingAndKillsTheTest) {
     java_cancel_flag() = false;
 
     java.adoptium.set_java_mode(FakeJavaMode::hang);
+    // The cancel comes once the hanging java.exe has started and recorded its
+    // process id.
     std::thread canceller([&] {
-        for (int i = 0; i < 2000 && java_status_snapshot(dir()).state != "testing"; ++i) std::this_thread::sleep_for(5ms);
-        std::this_thread::sleep_for(100ms);
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (recorded_pids(java.adoptium.pid_file()).empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(5ms);
+        }
         java_cancel_flag() = true;
     });
     auto verified = verify(r);
     canceller.join();
     EXPECT_EQ(verified.error(), "Przerwano test java -version.");
-    for (pid_t pid : recorded_pids(java.adoptium.pid_file())) EXPECT_TRUE(process_gone(pid));
+    const std::vector<pid_t> pids = recorded_pids(java.adoptium.pid_file());
+    ASSERT_FALSE(pids.empty()) << "the hanging java.exe never ran";
+    for (pid_t pid : pids) EXPECT_TRUE(process_gone(pid)) << pid;
 }
 
 TEST_F(RuntimeCheck, ANonExecutableJavaExeFailsToStart) {

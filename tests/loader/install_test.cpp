@@ -1,4 +1,5 @@
 #include "core/digest.hpp"
+#include "download_queue/phase_registry.hpp"
 #include "installed_tree.hpp"
 #include "loader/install.hpp"
 #include "loader/loader_status.hpp"
@@ -404,6 +405,40 @@ TEST_F(LoaderInstall, PoisonedRecordSkipsTheFinalStateButClearsTheFlag) {
     EXPECT_EQ(loader_status_json(loader_state_snapshot(spec)), loader_status_json(LoaderState{}));
     set_loader_state_poisoned_for_tests(spec, false);
     EXPECT_TRUE(verify_loader_install(spec, root(), kGame)->ready);
+}
+
+}  // namespace
+}  // namespace nolt::loader
+
+namespace nolt::loader {
+namespace {
+
+// The queue runs a loader phase with what the loader hands it: its thread
+// name and its own busy and "preparing" texts.
+TEST(LoaderQueueWork, CarriesTheLoadersOwnNamesAndTexts) {
+    struct Case {
+        const LoaderSpec& spec;
+        download_queue::LoaderArea area;
+        const char* thread;
+        const char* busy;
+        const char* preparing;
+    };
+    const Case cases[] = {
+        {fabric_spec(), download_queue::LoaderArea::fabric, "nolt-fabric", "Instalator Fabric już pracuje.",
+         "Pobieranie katalogu Fabric…"},
+        {quilt_spec(), download_queue::LoaderArea::quilt, "nolt-quilt", "Instalator Quilt już pracuje.",
+         "Pobieranie katalogu Quilt…"},
+    };
+    for (const Case& c : cases) {
+        register_loader_queue_work(c.spec);
+        const auto work = download_queue::registered_loader_work(c.area);
+        ASSERT_TRUE(work) << c.thread;
+        EXPECT_EQ(work->thread_name, c.thread);
+        EXPECT_EQ(work->busy_message, c.busy);
+        EXPECT_EQ(work->preparing_message, c.preparing);
+        EXPECT_EQ(work->flags.running, &loader_running_flag(c.spec));
+        EXPECT_EQ(work->flags.cancel, &loader_cancel_flag(c.spec));
+    }
 }
 
 }  // namespace

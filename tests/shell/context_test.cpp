@@ -105,10 +105,23 @@ TEST(ContextThread, FailureGivesOneLineAndExitCode101) {
 }
 
 TEST(ContextThread, ThreadThatCannotStartHasItsOwnText) {
-    const ContextFailure failure{true, "Resource temporarily unavailable"};
-    EXPECT_EQ(context_failure_line(failure), "unable to create thread with 8MiB stack: Resource temporarily unavailable");
-    EXPECT_NE(context_failure_exit_code(failure), 0);
-    EXPECT_NE(context_failure_exit_code(failure), 101);
+    // A stack larger than the whole address space cannot be mapped, so the
+    // thread never starts and the build never runs.
+    bool built = false;
+    auto failed = create_context_on_thread(
+        [&]() -> Result<AppContext> {
+            built = true;
+            return fail("built");
+        },
+        std::size_t{1} << 47);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(failed.error().thread_not_started);
+    EXPECT_EQ(failed.error().cause, "Resource temporarily unavailable");
+    EXPECT_EQ(context_failure_line(failed.error()),
+              "unable to create thread with 8MiB stack: Resource temporarily unavailable");
+    EXPECT_NE(context_failure_exit_code(failed.error()), 0);
+    EXPECT_NE(context_failure_exit_code(failed.error()), 101);
 }
 
 }  // namespace

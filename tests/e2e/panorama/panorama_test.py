@@ -43,8 +43,10 @@ def open_home(context, panorama, motion):
         wait_for("the page to render", lambda: rendered(driver), timeout=10)
     except window.Failure:
         raise Skipped("the program embeds the stand-in page, not the page build") from None
-    # The page saves its store after its first render; write after that, or it is overwritten.
-    time.sleep(0.5)
+    # The page saves its store after its first render (the program starts on empty
+    # storage); write after that save, or it is overwritten.
+    wait_for("the page to save its store", lambda: driver.run(
+        "return localStorage.getItem('nolt.ui.v1') !== null"), timeout=10)
     driver.run("localStorage.setItem('nolt.ui.v1', arguments[0]); location.reload(); return 1",
                store_with(panorama, motion))
     expected = {"minimal": "hero hero-world hero-minimal", "animated": "hero hero-world hero-film",

@@ -136,8 +136,16 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.manager = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": self.name},
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+        # A window manager that has taken over marks the root window with its check window.
+        wait_for("openbox to manage the screen", self.managed, timeout=30)
         return self
+
+    def managed(self):
+        if self.manager.poll() is not None:
+            raise Failure(f"openbox ended with {self.manager.returncode}")
+        answer = subprocess.run(["xprop", "-display", self.name, "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                capture_output=True, text=True)
+        return answer.returncode == 0 and "window id #" in answer.stdout
 
     def __exit__(self, *exc):
         for process in (self.manager, self.server):
@@ -274,12 +282,13 @@ def scenario_page_policy(context):
           f"the script comes without a policy: {headers[2]}")
     blocked = driver.run_async("""
         const done = arguments[arguments.length - 1];
-        let violation = null;
-        document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; });
+        // An inline script runs as it is inserted; a refused one reports a violation.
+        document.addEventListener('securitypolicyviolation',
+            (e) => done([window.__inlineRan === undefined, e.violatedDirective]), {once: true});
         const s = document.createElement('script');
         s.textContent = 'window.__inlineRan = true;';
         document.head.appendChild(s);
-        setTimeout(() => done([window.__inlineRan === undefined, violation]), 300);""")
+        if (window.__inlineRan !== undefined) done([false, null]);""")
     check(blocked[0], "an inline script ran despite the policy")
     check(blocked[1] and blocked[1].startswith("script-src"), f"the policy reported the inline script: {blocked}")
     outside = driver.run_async("""
@@ -290,10 +299,11 @@ def scenario_page_policy(context):
     rect = driver.call("GET", "/window/rect")
     check((rect["width"], rect["height"]) == (1280, 800), f"the window opens at 1280 x 800: {rect}")
     context.screenshot(driver)
-    driver.call("POST", "/window/rect", {"width": 400, "height": 300})
-    time.sleep(0.5)
-    small = driver.call("GET", "/window/rect")
+    # The driver answers once the window has taken its new size.
+    small = driver.call("POST", "/window/rect", {"width": 400, "height": 300})
     check(small["width"] >= 850 and small["height"] >= 600, f"the window stays at least 850 x 600: {small}")
+    now = driver.call("GET", "/window/rect")
+    check((now["width"], now["height"]) == (small["width"], small["height"]), f"the window's size: {now}")
 
     driver.close_window()
     check(program.wait() == 0, "closing the window ends the program with 0")
@@ -359,12 +369,12 @@ def scenario_navigation(context):
     """Outside navigations and new windows are refused; the page's own files are saved as downloads."""
     program, driver = context.start()
     handles = driver.call("GET", "/window/handles")
-    driver.run("location.href = 'https://example.com/'; return 1")
-    time.sleep(1.0)
-    check(driver.call("GET", "/url") == PAGE_URL, "an outside navigation left the page")
-    driver.run("location.href = 'nolt://localhost.evil/'; return 1")
-    time.sleep(0.5)
-    check(driver.call("GET", "/url") == PAGE_URL, "a look-alike host was opened")
+    for target, what in (("https://example.com/", "an outside navigation left the page"),
+                         ("nolt://localhost.evil/", "a look-alike host was opened")):
+        driver.run("location.href = arguments[0]; return 1", target)
+        # A test build names every navigation it refuses on its standard error.
+        wait_for(f"the refusal of {target}", lambda: f"NOLT refused navigation: {target}\n" in program.stderr_text())
+        check(driver.call("GET", "/url") == PAGE_URL, what)
     opened = driver.run("return window.open('nolt://localhost/index.html') === null")
     check(opened, "a new window was opened")
     check(driver.call("GET", "/window/handles") == handles, "the window count changed")
