@@ -53,6 +53,109 @@ TEST(CommandTable, SixtyFiveCommandsOfTwoKinds) {
     EXPECT_EQ(synchronous, 29);
 }
 
+const char* type_word(ArgType type) {
+    switch (type) {
+        case ArgType::string: return "string";
+        case ArgType::boolean: return "boolean";
+        case ArgType::u32: return "u32";
+        case ArgType::u64: return "u64";
+        case ArgType::u8: return "u8";
+        case ArgType::string_list: return "string_list";
+        case ArgType::optional_string: return "optional_string";
+        case ArgType::optional_boolean: return "optional_boolean";
+        case ArgType::profile: return "profile";
+    }
+    return "?";
+}
+
+// Every command in registration order with its kind and its arguments, "key type" each.
+TEST(CommandTable, EveryCommandHasItsKindAndArguments) {
+    struct Row {
+        std::string_view name;
+        CommandKind kind;
+        std::string_view args;
+    };
+    const Row expected[] = {
+        {"nolt_install_status", CommandKind::synchronous, ""},
+        {"nolt_start_install", CommandKind::synchronous, "version string"},
+        {"nolt_cancel_install", CommandKind::synchronous, ""},
+        {"nolt_java_status", CommandKind::synchronous, "major optional_string"},
+        {"nolt_java_start", CommandKind::synchronous, "download boolean"},
+        {"nolt_java_cancel", CommandKind::synchronous, ""},
+        {"nolt_preflight", CommandKind::asynchronous, "version string"},
+        {"nolt_prepare_instance", CommandKind::synchronous, "profile profile"},
+        {"nolt_instance_info", CommandKind::synchronous, "id string"},
+        {"nolt_set_mod_enabled", CommandKind::synchronous, "id string, name string, enabled boolean"},
+        {"nolt_open_instance_folder", CommandKind::synchronous, "id string, kind string"},
+        {"nolt_fabric_status", CommandKind::synchronous, ""},
+        {"nolt_fabric_start", CommandKind::synchronous, "game string"},
+        {"nolt_fabric_cancel", CommandKind::synchronous, ""},
+        {"nolt_fabric_inspect", CommandKind::asynchronous, "game string"},
+        {"nolt_quilt_inspect", CommandKind::asynchronous, "game string"},
+        {"nolt_modrinth_search", CommandKind::asynchronous, "instance string, query string, offset u64, sort string, category string"},
+        {"nolt_pack_search", CommandKind::asynchronous, "query string, offset u64, sort string, game string, loader string"},
+        {"nolt_pack_plan", CommandKind::asynchronous, "projectId string, versionId string"},
+        {"nolt_pack_install", CommandKind::asynchronous, "projectId string, versionId string, archiveSha string, id string, name string, ram u8"},
+        {"nolt_pack_progress", CommandKind::synchronous, ""},
+        {"nolt_pack_cancel", CommandKind::synchronous, ""},
+        {"nolt_pack_versions", CommandKind::asynchronous, "projectId string, game string, loader string"},
+        {"nolt_modrinth_versions", CommandKind::asynchronous, "instance string, projectId string"},
+        {"nolt_modrinth_install", CommandKind::asynchronous, "instance string, projectId string, versionId string, ackDependencies boolean"},
+        {"nolt_modrinth_plan", CommandKind::asynchronous, "instance string, projectId string, versionId string"},
+        {"nolt_modrinth_install_plan", CommandKind::asynchronous, "instance string, projectId string, versionId string, approved string_list, ackConflicts boolean"},
+        {"nolt_toggle_fullscreen", CommandKind::synchronous, ""},
+        {"nolt_auth_readiness", CommandKind::synchronous, ""},
+        {"nolt_security_test", CommandKind::asynchronous, ""},
+        {"nolt_world_backup_list", CommandKind::asynchronous, "id string"},
+        {"nolt_world_backup_create", CommandKind::asynchronous, "id string"},
+        {"nolt_world_backup_verify", CommandKind::asynchronous, "id string, backup string"},
+        {"nolt_world_backup_recover", CommandKind::asynchronous, "id string, backup string"},
+        {"nolt_world_backup_open", CommandKind::asynchronous, "id string"},
+        {"nolt_queue_submit", CommandKind::synchronous, "kind string, version string"},
+        {"nolt_queue_status", CommandKind::synchronous, ""},
+        {"nolt_queue_cancel", CommandKind::synchronous, "id u32"},
+        {"nolt_queue_retry", CommandKind::synchronous, "id u32"},
+        {"nolt_queue_clear", CommandKind::synchronous, ""},
+        {"nolt_update_configuration", CommandKind::synchronous, ""},
+        {"nolt_update_check", CommandKind::asynchronous, ""},
+        {"nolt_update_stage", CommandKind::asynchronous, "version string, sha256 string"},
+        {"nolt_update_self_test", CommandKind::asynchronous, ""},
+        {"nolt_inspect_mod_metadata", CommandKind::asynchronous, "id string"},
+        {"nolt_account_status", CommandKind::synchronous, ""},
+        {"nolt_account_sign_in", CommandKind::asynchronous, "renew optional_boolean"},
+        {"nolt_account_cancel", CommandKind::synchronous, ""},
+        {"nolt_account_sign_out", CommandKind::synchronous, ""},
+        {"nolt_game_status", CommandKind::synchronous, ""},
+        {"nolt_game_launch", CommandKind::asynchronous, "id string, allowMods boolean"},
+        {"nolt_account_remember", CommandKind::asynchronous, ""},
+        {"nolt_account_renew", CommandKind::asynchronous, ""},
+        {"nolt_account_restore", CommandKind::asynchronous, ""},
+        {"nolt_account_forget", CommandKind::asynchronous, ""},
+        {"nolt_account_skin", CommandKind::asynchronous, ""},
+        {"nolt_account_set_skin", CommandKind::asynchronous, "png string, slim boolean, confirmed boolean"},
+        {"nolt_resource_search", CommandKind::asynchronous, "instance string, kind string, query string, offset u64, sort string"},
+        {"nolt_resource_versions", CommandKind::asynchronous, "instance string, kind string, projectId string"},
+        {"nolt_resource_install", CommandKind::asynchronous, "instance string, kind string, projectId string, versionId string, confirmed boolean"},
+        {"nolt_update_verify_staged", CommandKind::asynchronous, ""},
+        {"nolt_update_install", CommandKind::asynchronous, "version string, sha256 string"},
+        {"nolt_discord_status", CommandKind::synchronous, ""},
+        {"nolt_discord_set_enabled", CommandKind::synchronous, "enabled boolean"},
+        {"nolt_sync_instance", CommandKind::asynchronous, "profile profile"},
+
+    };
+    const auto table = command_table();
+    ASSERT_EQ(table.size(), std::size(expected));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::string args;
+        for (const ArgSpec& arg : table[i].args) {
+            args += (args.empty() ? "" : ", ") + std::string(arg.key) + " " + type_word(arg.type);
+        }
+        EXPECT_EQ(table[i].name, expected[i].name) << "command " << i + 1;
+        EXPECT_EQ(table[i].kind, expected[i].kind) << expected[i].name;
+        EXPECT_EQ(args, expected[i].args) << expected[i].name;
+    }
+}
+
 TEST(CommandTable, AsynchronousFailureTexts) {
     const std::map<std::string_view, std::string_view> own = {
         {"nolt_security_test", "Test zabezpieczeń został przerwany."},

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -86,23 +88,43 @@ TEST(FileVerify, CancelStopsHashingButNotTheCheapAnswers) {
     EXPECT_EQ(verify_existing_file(tmp / "file", task_for(content + "x"), cancelled), false);
 }
 
+// The read offset of this process's descriptor open on `file`, or -1 while
+// there is none.
+long long read_offset_of(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        if (std::filesystem::read_symlink(entry.path(), ec) != file) continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        long long pos = -1;
+        if (info >> key >> pos && key == "pos:") return pos;
+    }
+    return -1;
+}
+
 TEST(FileVerify, CancelSetWhileReadingStopsWithinAChunk) {
     TempFolder tmp;
-    // Large enough that hashing takes far longer than the flag takes to flip.
-    const std::string content(64 * 1024 * 1024, 'q');
-    tmp.write("big", content);
+    // Large enough that hashing takes far longer than noticing its first read.
+    const std::string content(128 * 1024 * 1024, 'q');
+    const std::filesystem::path big = std::filesystem::canonical(tmp.write("big", content));
     const DownloadTask task = task_for(content);
     std::atomic<bool> cancel{false};
-    std::thread canceller([&] { cancel = true; });
-    auto outcome = verify_existing_file(tmp / "big", task, cancel);
+    long long offset_at_cancel = -1;
+    // The flag is set once the check has read its first chunk of the file.
+    std::thread canceller([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((offset_at_cancel = read_offset_of(big)) <= 0 && std::chrono::steady_clock::now() < until) {
+        }
+        cancel = true;
+    });
+    auto outcome = verify_existing_file(big, task, cancel);
     canceller.join();
-    // The flag may flip before the first read or after any chunk; either way a
-    // set flag ends the check with the cancel message unless it had finished.
-    if (!outcome) {
-        EXPECT_EQ(outcome.error(), kDownloadCancelledMessage);
-    }
+    ASSERT_GT(offset_at_cancel, 0) << "the check never read the file";
+    ASSERT_LT(offset_at_cancel, static_cast<long long>(content.size()));
+    ASSERT_FALSE(outcome) << "a check cancelled after " << offset_at_cancel << " bytes went on to the end";
+    EXPECT_EQ(outcome.error(), kDownloadCancelledMessage);
     cancel = false;
-    EXPECT_EQ(verify_existing_file(tmp / "big", task, cancel), true);
+    EXPECT_EQ(verify_existing_file(big, task, cancel), true);
 }
 
 }  // namespace

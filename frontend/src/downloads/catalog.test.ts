@@ -49,6 +49,8 @@ describe('isPackageUrl', () => {
     [`${host}/v1/packages/${sha}/1.21.4.JSON`, true],
     [`${host}/v1/packages/${sha}/x.json`, true],
     ['https://PISTON-META.MOJANG.COM/v1/packages/' + sha + '/a.json', true],
+    [`${host}/V1/PACKAGES/${sha}/a.json`, false],
+    [`${host}/v1/Packages/${sha}/a.json`, false],
     ['http://piston-meta.mojang.com/v1/packages/' + sha + '/a.json', false],
     ['https://piston-data.mojang.com/v1/packages/' + sha + '/a.json', false],
     ['https://piston-meta.mojang.com.evil.test/v1/packages/' + sha + '/a.json', false],

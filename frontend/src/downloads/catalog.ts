@@ -36,7 +36,8 @@ function isText(value: unknown, min: number, max: number): value is string {
 }
 
 const sha1Pattern = /^[0-9a-fA-F]{40}$/;
-const packagePath = /^\/v1\/packages\/[0-9a-fA-F]{40}\/[^/]+\.json$/i;
+// The path is matched exactly; only the digest's case and the ".json" ending's are free.
+const packagePath = /^\/v1\/packages\/[0-9a-fA-F]{40}\/[^/]+\.[jJ][sS][oO][nN]$/;
 
 function isSha1(value: unknown): value is string {
   return typeof value === 'string' && sha1Pattern.test(value);

@@ -32,6 +32,16 @@ describe('translation dictionary', () => {
     expect(translationDictionary.size).toBe(934);
   });
 
+  it('has exactly the listed keys, in the listed order', () => {
+    // dictionary-keys.json: every key the program defines, page texts and core messages apart.
+    const listed = JSON.parse(readFileSync(join(pageSourceRoot, 'shared', 'dictionary-keys.json'), 'utf8')) as {
+      page: string[];
+      core: string[];
+    };
+    expect(pageTexts.map(([polish]) => polish)).toEqual(listed.page);
+    expect(coreMessages.map(([polish]) => polish)).toEqual(listed.core);
+  });
+
   it('cannot be changed after load', () => {
     expect(Object.isFrozen(translationDictionary)).toBe(true);
     const map = translationDictionary as Map<string, string>;

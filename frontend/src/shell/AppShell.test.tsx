@@ -284,17 +284,33 @@ describe('keys', () => {
 
 describe('start-up', () => {
   it('prepares every stored profile one at a time and names the failures', async () => {
+    // Each answer waits until the test lets it go: a second call made before
+    // the first is answered would run beside it.
     const order: string[] = [];
+    const waiting: Array<() => void> = [];
     let running = 0;
+    let most = 0;
     answers.nolt_sync_instance = (args: Record<string, unknown>) => {
       const { profile } = args as { profile: StoredProfile };
       running += 1;
+      most = Math.max(most, running);
       order.push(`${profile.id}:${running}`);
-      running -= 1;
-      return profile.id === 'a' ? new Error('x') : null;
+      return new Promise((resolve, reject) =>
+        waiting.push(() => {
+          running -= 1;
+          if (profile.id === 'a') reject('x');
+          else resolve(null);
+        }),
+      );
     };
     await start();
     await settle();
+    for (let answered = 0; waiting.length > 0 && answered < 10; answered += 1) {
+      await act(async () => waiting.shift()!());
+      await settle();
+    }
+    expect(waiting).toEqual([]);
+    expect(most).toBe(1);
     expect(order).toEqual(['a:1', 'b:1']);
     expect(calls.filter((call) => call.cmd === 'nolt_sync_instance').map((call) => call.args)).toEqual([
       { profile: { id: 'a', name: 'Alfa', version: '1.21.4', loader: 'Fabric', ram: 6 } },
