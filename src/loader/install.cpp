@@ -5,6 +5,7 @@
 #include "core/json.hpp"
 #include "core/plain_files.hpp"
 #include "core/safe_path.hpp"
+#include "core/saturating.hpp"
 #include "core/text.hpp"
 #include "download_queue/phase_work.hpp"
 #include "loader/installed_files.hpp"
@@ -26,10 +27,6 @@ constexpr std::uint64_t kMaxListBytes = 12ull * 1024 * 1024;
 constexpr std::uint64_t kMaxProfileBytes = 12ull * 1024 * 1024;
 constexpr std::uint64_t kMaxChecksumBytes = 512;
 constexpr std::size_t kMaxListEntries = 5000;
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 // The digest the repository publishes beside the jar.
 Result<std::string> published_sha256(const LoaderSpec& spec, const http::Client& client, const std::string& jar_url) {

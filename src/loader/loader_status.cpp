@@ -1,6 +1,7 @@
 #include "loader/loader_status.hpp"
 
 #include "core/guarded.hpp"
+#include "core/saturating.hpp"
 #include "loader/messages.hpp"
 
 #include <limits>
@@ -32,10 +33,6 @@ template <class Update>
 void update_state(const LoaderSpec& spec, Update update) {
     auto held = runtime(spec).state.lock(kPoisonedLockMessage);
     if (held) update(**held);
-}
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import { hasActiveQueueJob } from './queue';
 import { useStatusPoll } from './usePoll';
-import { useSingleFlight } from './useSingleFlight';
+import { useInstallerActions } from './installerActions';
 
 /** `nolt_fabric_status`. */
 export interface LoaderStatus {
@@ -70,7 +70,6 @@ export function FabricInstallerPanel({ game, queue }: FabricInstallerPanelProps)
   const [error, setError] = useState('');
   const [inspection, setInspection] = useState<LoaderInspection | null>(null);
   const [inspecting, setInspecting] = useState(false);
-  const { busy: submitting, run: startSubmit } = useSingleFlight();
   const sequence = useRef(0);
   const { status, poll } = useStatusPoll(
     () => invokeCommand<LoaderStatus>('nolt_fabric_status'),
@@ -118,27 +117,9 @@ export function FabricInstallerPanel({ game, queue }: FabricInstallerPanelProps)
     [],
   );
 
-  const add = () =>
-    startSubmit(async () => {
-      setError('');
-      try {
-        await invokeCommand('nolt_queue_submit', { kind: 'fabric', version: game });
-        queue.refresh();
-        void poll();
-      } catch (failure) {
-        setError(errorText(failure));
-      }
-    });
-
-  const cancel = async () => {
-    try {
-      await invokeCommand('nolt_fabric_cancel');
-    } catch (failure) {
-      setError(errorText(failure));
-    }
-    queue.refresh();
-    void poll();
-  };
+  const { submitting, submit, cancel: sendCancel } = useInstallerActions(queue, poll, setError);
+  const add = () => submit('fabric', game);
+  const cancel = () => sendCancel('nolt_fabric_cancel');
 
   let addLabel = translate('Dodaj Fabric do kolejki');
   if (submitting) addLabel = translate('Rozpoczynanie…');

@@ -209,15 +209,27 @@ describe('JavaView', () => {
     expect(button('Sprawdź Javę')!.disabled).toBe(disabled);
   });
 
-  it('cancels a running operation, then reads queue and status', async () => {
+  it.each([
+    ['answered', () => null, ''],
+    [
+      'refused',
+      () => {
+        throw 'Nieprawidłowa wersja Java.';
+      },
+      'Nieprawidłowa wersja Java.',
+    ],
+  ])('cancels a running operation, %s, then reads queue and status', async (_, answer, shown) => {
+    shell.on('nolt_java_cancel', answer);
     statusOf = () => javaStatus({ state: 'extracting', filesDone: 1, filesTotal: 2 });
     const queue = await show();
     const polls = shell.named('nolt_java_status').length;
     act(() => button('Anuluj')!.click());
     await settle();
     expect(shell.named('nolt_java_cancel')).toEqual([{}]);
+    // A refused cancel still refreshes: the operation may have ended meanwhile.
     expect(queue.refresh).toHaveBeenCalledTimes(1);
     expect(shell.named('nolt_java_status').length).toBe(polls + 1);
+    expect(view!.container.querySelector('[role="alert"]')?.textContent ?? '').toBe(shown);
   });
 
   it('shows a refused submit as its translated text and enables the buttons again', async () => {

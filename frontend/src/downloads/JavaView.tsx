@@ -7,8 +7,8 @@ import { formatMiB } from '../shared/formatters';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import { hasActiveQueueJob } from './queue';
+import { useInstallerActions } from './installerActions';
 import { useStatusPoll } from './usePoll';
-import { useSingleFlight } from './useSingleFlight';
 
 export type JavaMajor = '8' | '17' | '21';
 
@@ -103,13 +103,14 @@ export interface JavaRuntimePanelProps {
 
 export function JavaRuntimePanel({ major, queue }: JavaRuntimePanelProps) {
   const [error, setError] = useState('');
-  const { busy: starting, run: startSubmit } = useSingleFlight();
   const version = javaQueueVersion(major);
   const { status, poll } = useStatusPoll(
     () => invokeCommand<JavaStatus>('nolt_java_status', { major: version }),
     javaPollMs,
     (failure) => setError(translate('Nie można odczytać instalatora Java: ') + errorText(failure)),
   );
+  const actions = useInstallerActions(queue, poll, setError);
+  const starting = actions.submitting;
 
   const busy = status !== null && javaBusyStates.includes(status.state);
   const queued = hasActiveQueueJob(queue.jobs, 'java', version) || hasActiveQueueJob(queue.jobs, 'java-check', version);
@@ -118,27 +119,8 @@ export function JavaRuntimePanel({ major, queue }: JavaRuntimePanelProps) {
   const percent = status ? javaPercent(status) : 0;
   const blocked = status === null || !queue.loaded || queued || starting;
 
-  const submit = (download: boolean) =>
-    startSubmit(async () => {
-      setError('');
-      try {
-        await invokeCommand('nolt_queue_submit', { kind: download ? 'java' : 'java-check', version });
-        queue.refresh();
-        await poll();
-      } catch (failure) {
-        setError(errorText(failure));
-      }
-    });
-
-  const cancel = async () => {
-    try {
-      await invokeCommand('nolt_java_cancel');
-      queue.refresh();
-      await poll();
-    } catch (failure) {
-      setError(errorText(failure));
-    }
-  };
+  const submit = (download: boolean) => actions.submit(download ? 'java' : 'java-check', version);
+  const cancel = () => actions.cancel('nolt_java_cancel');
 
   let installLabel = `${translate('Zainstaluj / aktualizuj Javę')} ${major}`;
   if (starting) installLabel = translate('Rozpoczynanie…');

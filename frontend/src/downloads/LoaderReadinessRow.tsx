@@ -2,6 +2,7 @@
 // beside its game-file and Java check and hands the outcome to the row; the row words it,
 // marks it and offers the way to prepare the loader.
 
+import { loaderStatusWord, type FabricStatusWord, type LoaderInspectionOutcome } from '../settings/diagnostics';
 import { isSupportedGameVersion } from '../shared/gameVersion';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
@@ -18,7 +19,7 @@ export interface LoaderCheck {
 export const uncheckedLoader: LoaderCheck = Object.freeze({ inspection: null, error: '' });
 
 export type LoaderRowState = 'ok' | 'error' | 'pending';
-export type LoaderDiagnosticStatus = 'not-required' | 'ready' | 'not-ready' | 'unchecked';
+export type LoaderDiagnosticStatus = FabricStatusWord;
 
 const inspectCommands: Readonly<Record<string, string>> = {
   Fabric: 'nolt_fabric_inspect',
@@ -74,10 +75,14 @@ export function loaderRowState(loader: string, check: LoaderCheck, fabricVersion
 
 /** The loader's entry (`fabricStatus`) in the readiness diagnostics report. */
 export function loaderDiagnosticStatus(loader: string, check: LoaderCheck, fabricVersion?: string): LoaderDiagnosticStatus {
-  if (loader === 'Vanilla') return 'not-required';
-  if (isLoaderReady(check, fabricVersion)) return 'ready';
-  if (check.inspection !== null || check.error !== '') return 'not-ready';
-  return 'unchecked';
+  const { inspection } = check;
+  const outcome: LoaderInspectionOutcome =
+    inspection !== null
+      ? { kind: 'answered', ready: inspection.ready, loader: inspection.loader }
+      : check.error !== ''
+        ? { kind: 'failed' }
+        : { kind: 'unchecked' };
+  return loaderStatusWord(loader, fabricVersion, outcome);
 }
 
 const marks: Readonly<Record<LoaderRowState, string>> = { ok: '✓', error: '!', pending: '·' };

@@ -8,9 +8,9 @@ import { formatMiB } from '../shared/formatters';
 import { isSupportedGameVersion } from '../shared/gameVersion';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
+import { useInstallerActions } from './installerActions';
 import { hasActiveQueueJob } from './queue';
 import { useStatusPoll } from './usePoll';
-import { useSingleFlight } from './useSingleFlight';
 
 /** `nolt_install_status`. */
 export interface InstallStatus {
@@ -74,7 +74,6 @@ function messageClass(state: string): string {
 
 export function VanillaInstallerView({ catalog, version, setVersion, queue }: VanillaInstallerViewProps) {
   const [error, setError] = useState('');
-  const { busy: submitting, run: startSubmit } = useSingleFlight();
   const { status, poll } = useStatusPoll(
     () => invokeCommand<InstallStatus>('nolt_install_status'),
     installPollMs,
@@ -85,27 +84,9 @@ export function VanillaInstallerView({ catalog, version, setVersion, queue }: Va
   const queued = hasActiveQueueJob(queue.jobs, 'vanilla', version);
   const installingThis = status !== null && (status.state === 'preparing' || status.state === 'running') && status.version === version;
 
-  const add = () =>
-    startSubmit(async () => {
-      setError('');
-      try {
-        await invokeCommand('nolt_queue_submit', { kind: 'vanilla', version });
-        queue.refresh();
-        void poll();
-      } catch (failure) {
-        setError(errorText(failure));
-      }
-    });
-
-  const cancel = async () => {
-    try {
-      await invokeCommand('nolt_cancel_install');
-    } catch (failure) {
-      setError(errorText(failure));
-    }
-    queue.refresh();
-    void poll();
-  };
+  const { submitting, submit, cancel: sendCancel } = useInstallerActions(queue, poll, setError);
+  const add = () => submit('vanilla', version);
+  const cancel = () => sendCancel('nolt_cancel_install');
 
   const percent = status ? installPercent(status) : null;
   let addLabel = translate('Dodaj do kolejki');

@@ -152,7 +152,8 @@ export function preflightDiagnosticsInput(
   };
 }
 
-function loaderStatusWord(
+/** The loader's word (`fabricStatus`) of a readiness report: the one rule for it. */
+export function loaderStatusWord(
   instanceLoader: string,
   pinnedLoaderVersion: string | undefined,
   inspection: LoaderInspectionOutcome,
