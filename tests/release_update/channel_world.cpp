@@ -1,7 +1,6 @@
 #include "release_update/channel_world.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 namespace nolt::release_update::testing {
 
@@ -18,18 +17,6 @@ fakeworld::ChannelManifest ChannelTest::publish(const std::string& package,
     auto manifest = channel_.manifest_for(package);
     if (change) change(manifest);
     return channel_.publish(manifest, package);
-}
-
-std::string read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_all(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 }  // namespace nolt::release_update::testing

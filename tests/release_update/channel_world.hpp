@@ -35,7 +35,4 @@ protected:
     fakeworld::ReleaseChannelWorld channel_;
 };
 
-std::string read_all(const std::filesystem::path& path);
-void write_all(const std::filesystem::path& path, const std::string& bytes);
-
 }  // namespace nolt::release_update::testing

@@ -12,6 +12,8 @@
 #include "release_update/channel_world.hpp"
 #include "release_update/messages.hpp"
 
+#include "support/temp_folder.hpp"
+
 #include <gtest/gtest.h>
 
 namespace nolt::release_update {
@@ -82,11 +84,11 @@ TEST(InstalledCopy, NeedsAPlainUninstallerBesideTheExecutable) {
     std::filesystem::create_directory(folder / "uninstall");
     EXPECT_FALSE(is_installed_copy(folder));
     std::filesystem::remove(folder / "uninstall");
-    testing::write_all(folder / "target", "x");
+    nolt::testing::write_file(folder / "target", "x");
     std::filesystem::create_symlink(folder / "target", folder / "uninstall");
     EXPECT_FALSE(is_installed_copy(folder));
     std::filesystem::remove(folder / "uninstall");
-    testing::write_all(folder / "uninstall", "");
+    nolt::testing::write_file(folder / "uninstall", "");
     EXPECT_TRUE(is_installed_copy(folder));
     EXPECT_FALSE(is_installed_copy(folder / "missing"));
     std::filesystem::remove_all(folder);

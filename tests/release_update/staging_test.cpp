@@ -5,6 +5,8 @@
 #include "release_update/channel_world.hpp"
 #include "release_update/messages.hpp"
 
+#include "support/temp_folder.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,8 +15,8 @@ namespace {
 
 using fakeworld::ChannelManifest;
 using fakeworld::ReleaseChannelWorld;
-using testing::read_all;
-using testing::write_all;
+using nolt::testing::read_file;
+using nolt::testing::write_file;
 
 std::string error_of(const auto& result) { return result ? std::string("(success)") : result.error(); }
 
@@ -40,12 +42,12 @@ TEST_F(UpdateStaging, StagesTheVerifiedPackageInAFolderOfItsOwn) {
                                       {"folder", folders[0].string()}, {"archive", "NOLT-Client-1.0.1-x64-setup.exe"}}));
 
     const auto package_path = folders[0] / "NOLT-Client-1.0.1-x64-setup.exe";
-    EXPECT_EQ(read_all(package_path), package);
+    EXPECT_EQ(read_file(package_path), package);
     struct stat st{};
     ASSERT_EQ(::stat(package_path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_FALSE(std::filesystem::exists(folders[0] / "archive.part"));
-    EXPECT_EQ(read_all(folders[0] / "release.json"),
+    EXPECT_EQ(read_file(folders[0] / "release.json"),
               "{\"manifest\":" + m.canonical() + ",\"signature\":\"" + channel_.sign(m.canonical()) + "\"}");
 
     const auto again = verify_staged_update();
@@ -155,11 +157,11 @@ TEST_F(StagedVerification, WithoutAStageInThisSession) {
 }
 
 TEST_F(StagedVerification, ThePackageChangedOnDisk) {
-    std::string bytes = read_all(package());
+    std::string bytes = read_file(package());
     bytes[bytes.size() / 2] ^= 0x01;
-    write_all(package(), bytes);
+    write_file(package(), bytes);
     EXPECT_EQ(error_of(verify_staged_update()), kPackageDigestMismatch);
-    write_all(package(), bytes + "x");
+    write_file(package(), bytes + "x");
     EXPECT_EQ(error_of(verify_staged_update()), kPackageSizeMismatch);
     std::filesystem::remove(package());
     EXPECT_EQ(error_of(verify_staged_update()), kPackageSizeMismatch);
@@ -168,35 +170,35 @@ TEST_F(StagedVerification, ThePackageChangedOnDisk) {
 }
 
 TEST_F(StagedVerification, TheStagedEnvelopeChanged) {
-    const std::string original = read_all(envelope());
+    const std::string original = read_file(envelope());
     const std::string bytes_field = "\"bytes\":" + std::to_string(manifest_.bytes);
     std::string edited = original;
     edited.replace(edited.find(bytes_field), bytes_field.size(), "\"bytes\":" + std::to_string(manifest_.bytes + 1));
-    write_all(envelope(), edited);
+    write_file(envelope(), edited);
     EXPECT_EQ(error_of(verify_staged_update()), kBadSignature);
 
-    write_all(envelope(), original + "x");
+    write_file(envelope(), original + "x");
     EXPECT_EQ(error_of(verify_staged_update()), kBadManifest);
 
     // Correctly signed, but another release than the one staged.
     ChannelManifest other = manifest_;
     other.version = "1.0.2";
-    write_all(envelope(), ReleaseChannelWorld::envelope_text(other, channel_.sign(other.canonical())));
+    write_file(envelope(), ReleaseChannelWorld::envelope_text(other, channel_.sign(other.canonical())));
     EXPECT_EQ(error_of(verify_staged_update()), kManifestChanged);
 
     // Correctly signed and matching, but past its expiry.
     ChannelManifest expired = manifest_;
     expired.published_at -= 100'000;
     expired.expires_at = expired.published_at + 1000;
-    write_all(envelope(), ReleaseChannelWorld::envelope_text(expired, channel_.sign(expired.canonical())));
+    write_file(envelope(), ReleaseChannelWorld::envelope_text(expired, channel_.sign(expired.canonical())));
     EXPECT_EQ(error_of(verify_staged_update()), kClockWindow);
 
-    write_all(envelope(), std::string(16'385, ' '));
+    write_file(envelope(), std::string(16'385, ' '));
     EXPECT_EQ(error_of(verify_staged_update()), "Plik jest zbyt duży.");
     std::filesystem::remove(envelope());
     EXPECT_EQ(error_of(verify_staged_update()), "Plik nie istnieje.");
 
-    write_all(envelope(), original);
+    write_file(envelope(), original);
     EXPECT_TRUE(verify_staged_update());
 }
 

@@ -6,13 +6,12 @@
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/fake_world.hpp"
 #include "fakeworld/release_channel_world.hpp"
+#include "support/temp_folder.hpp"
 
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace nolt::e2e {
@@ -22,19 +21,12 @@ using fakeworld::ChannelManifest;
 using fakeworld::ReleaseChannelWorld;
 using nlohmann::json;
 
-std::string read_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // The marker once the stub has written it (it renames a finished file into
 // place), or nothing when `within` passes first.
 std::optional<std::string> wait_for_marker(const std::filesystem::path& marker, std::chrono::milliseconds within) {
     const auto until = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < until) {
-        if (std::filesystem::exists(marker)) return read_text(marker);
+        if (std::filesystem::exists(marker)) return testing::read_file(marker);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return std::nullopt;
@@ -46,7 +38,7 @@ protected:
         installed_ = world_.folder() / "installed copy";
         std::filesystem::create_directories(installed_);
         std::filesystem::copy_file(HarnessDriver::default_harness(), installed_ / "nolt-launcher");
-        std::ofstream(installed_ / "uninstall") << "";
+        testing::write_file(installed_ / "uninstall", "");
     }
 
     std::unique_ptr<HarnessDriver> start(const std::filesystem::path& program) {
@@ -203,9 +195,9 @@ TEST_F(UpdateEndToEnd, TamperedChannelsStartNothing) {
          "Suma SHA-256 lub rozmiar paczki jest niezgodny."},
         {"a package changed on disk after staging", publishing(good, package), "available", "",
          [](const std::filesystem::path& staged) {
-             std::string bytes = read_text(staged);
+             std::string bytes = testing::read_file(staged);
              bytes.replace(bytes.find("Stand-in"), 8, "Stand-by");
-             std::ofstream(staged, std::ios::binary | std::ios::trunc) << bytes;
+             testing::write_file(staged, bytes);
          },
          "Suma SHA-256 lub rozmiar paczki jest niezgodny.", "Suma SHA-256 lub rozmiar paczki jest niezgodny."},
     };
