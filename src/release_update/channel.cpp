@@ -4,6 +4,8 @@
 #include "core/settings.hpp"
 #include "release_update/messages.hpp"
 
+#include <array>
+#include <atomic>
 #include <chrono>
 
 namespace nolt::release_update {

@@ -8,10 +8,9 @@
 #include "core/url.hpp"
 #include "release_update/envelope.hpp"
 
-#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <variant>
+#include <utility>
 
 namespace nolt::release_update {
 

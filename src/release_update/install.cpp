@@ -15,6 +15,7 @@
 #include "release_update/messages.hpp"
 #include "release_update/staging.hpp"
 
+#include <mutex>
 #include <thread>
 #include <vector>
 

@@ -92,11 +92,16 @@ TEST_F(UpdateEndToEnd, AFailedInstallLetsTheQueueAndTheFlagGo) {
     const std::string package = channel_.stub_package();
     const ChannelManifest m = channel_.publish(channel_.manifest_for(package), package);
 
-    auto portable = start(HarnessDriver::default_harness());
-    ASSERT_TRUE(portable->call("nolt_update_stage", package_args(m)).contains("ok"));
-    EXPECT_EQ(portable->call("nolt_update_install", package_args(m)),
-              (json{{"err", "Aktualizacja jest dostępna w zainstalowanym NOLT."}}));
-    portable->finish();
+    // A portable copy, and a copy whose name differs only in letter case.
+    std::filesystem::copy_file(installed_ / "nolt-launcher", installed_ / "NOLT-launcher");
+    for (const auto& program : {HarnessDriver::default_harness(), installed_ / "NOLT-launcher"}) {
+        auto portable = start(program);
+        ASSERT_TRUE(portable->call("nolt_update_stage", package_args(m)).contains("ok"));
+        EXPECT_EQ(portable->call("nolt_update_install", package_args(m)),
+                  (json{{"err", "Aktualizacja jest dostępna w zainstalowanym NOLT."}}))
+            << program;
+        portable->finish();
+    }
 
     auto harness = start_installed();
     EXPECT_EQ(harness->call("nolt_update_install", package_args(m)), (json{{"err", "Brak paczki pobranej w tej sesji."}}));
