@@ -1,7 +1,10 @@
 // Commands of the Microsoft account and the game session.
+#include "account/account_state.hpp"
+#include "account/sign_in.hpp"
+#include "account/vault.hpp"
 #include "app/command_handlers.hpp"
 #include "core/settings.hpp"
-
+#include "game_launch/game_state.hpp"
 
 namespace nolt::app::commands {
 
@@ -9,51 +12,65 @@ using nlohmann::ordered_json;
 
 namespace {
 
-// A GUID text: hex digits in groups of 8, 4, 4, 4 and 12 joined by '-'.
-bool is_guid(std::string_view text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
-        const char c = text[i];
-        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        if (dash_place ? c != '-' : !hex) return false;
-    }
-    return true;
+// The account commands refuse while a game is prepared or runs.
+Result<void> game_closed() {
+    if (game_launch::is_game_busy()) return fail(std::string(game_launch::kCloseGameFirst));
+    return {};
+}
+
+CommandValue null_or_error(Result<void> outcome) {
+    if (!outcome) return fail(std::move(outcome).error());
+    return ordered_json(nullptr);
 }
 
 }  // namespace
 
 CommandValue nolt_auth_readiness(const CallContext&, const Args&) {
-    const std::string client_id = settings().oauth_client_id;
-    const bool valid = is_guid(client_id);
-    return ordered_json{{"clientId", valid ? ordered_json(client_id) : ordered_json(nullptr)},
-                        {"clientIdInvalid", !client_id.empty() && !valid},
+    const auto client_id = account::oauth_client_id();
+    const std::string built_in = settings().oauth_client_id;
+    return ordered_json{{"clientId", client_id ? ordered_json(*client_id) : ordered_json(nullptr)},
+                        {"clientIdInvalid", !built_in.empty() && !account::is_guid_text(built_in)},
                         {"redirectUri", "http://localhost"},
                         {"approval", "unverified"},
-                        {"loginAvailable", valid}};
+                        {"loginAvailable", client_id.has_value()}};
 }
 
 Result<BlockingBody> nolt_security_test(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
 CommandValue nolt_account_status(const CallContext&, const Args&) {
-    // The account status as it reads with no session and no credential-store operation yet.
-    return ordered_json{{"signedIn", false}, {"name", nullptr},      {"busy", false},
-                        {"canRenew", false}, {"remembered", false}, {"vaultState", "not-checked"}};
+    NOLT_TRY(const auto status, account::account_status_snapshot());
+    return account::account_status_json(status);
 }
 
-Result<BlockingBody> nolt_account_sign_in(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_sign_in(const CallContext&, Args args) {
+    const bool renew = args.optional_boolean("renew").value_or(false);
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([renew]() -> CommandValue {
+        NOLT_TRY(const auto status, account::run_sign_in(renew));
+        return account::account_status_json(status);
+    });
+}
 
-CommandValue nolt_account_cancel(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_account_cancel(const CallContext&, const Args&) {
+    account::cancel_account_operation();
+    return ordered_json(nullptr);
+}
 
-CommandValue nolt_account_sign_out(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_account_sign_out(const CallContext&, const Args&) { return null_or_error(account::sign_out()); }
 
-Result<BlockingBody> nolt_account_remember(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_remember(const CallContext&, Args) {
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([] { return null_or_error(account::remember_session()); });
+}
 
 Result<BlockingBody> nolt_account_renew(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
 Result<BlockingBody> nolt_account_restore(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
-Result<BlockingBody> nolt_account_forget(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_forget(const CallContext&, Args) {
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([] { return null_or_error(account::forget_session()); });
+}
 
 Result<BlockingBody> nolt_account_skin(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 

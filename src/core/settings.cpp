@@ -49,6 +49,7 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"github_release_asset_host_alt", &Settings::github_release_asset_host_alt},
         {"microsoft_login_host", &Settings::microsoft_login_host},
         {"xbox_user_host", &Settings::xbox_user_host},
+        {"xbox_auth_host", &Settings::xbox_auth_host},
         {"xbox_xsts_host", &Settings::xbox_xsts_host},
         {"minecraft_services_host", &Settings::minecraft_services_host},
         {"fabric_meta_host", &Settings::fabric_meta_host},
@@ -65,11 +66,13 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"caFile", &Settings::ca_file},
         {"dataDir", &Settings::local_data_dir},
         {"discordPipeDir", &Settings::discord_pipe_dir},
+        {"browserProgram", &Settings::browser_program},
     };
     static const std::pair<const char*, std::uint32_t Settings::*> kMillisecondFields[] = {
         {"discordTickMs", &Settings::discord_tick_ms},
         {"discordRetryMs", &Settings::discord_retry_ms},
         {"discordResendMs", &Settings::discord_resend_ms},
+        {"signInWaitMs", &Settings::sign_in_wait_ms},
     };
 
     Settings out;

@@ -22,8 +22,9 @@ struct Settings {
     std::string github_release_asset_host = "objects.githubusercontent.com";
     std::string github_release_asset_host_alt = "release-assets.githubusercontent.com";
     // Sign-in and the game services.
-    std::string microsoft_login_host = "login.live.com";
+    std::string microsoft_login_host = "login.microsoftonline.com";
     std::string xbox_user_host = "user.auth.xboxlive.com";
+    std::string xbox_auth_host = "auth.xboxlive.com";  // named in the user-token relying party
     std::string xbox_xsts_host = "xsts.auth.xboxlive.com";
     std::string minecraft_services_host = "api.minecraftservices.com";
     // Mod loaders.
@@ -55,6 +56,10 @@ struct Settings {
     std::uint32_t discord_tick_ms = 1000;
     std::uint32_t discord_retry_ms = 15000;
     std::uint32_t discord_resend_ms = 20000;
+    // The program that opens the sign-in page (empty: the desktop's own), and
+    // the sign-in's wait for the browser's answer in milliseconds (0: 180 s).
+    std::string browser_program;
+    std::uint32_t sign_in_wait_ms = 0;
 #endif
 };
 
@@ -65,8 +70,8 @@ Settings settings();
 void replace_settings(Settings replacement);
 // Reads a settings file: a JSON object whose members name fields of Settings
 // ("caFile", "connectTo", "dataDir", "discordPipeDir", the Discord timings
-// "discordTickMs", "discordRetryMs", "discordResendMs" and the host fields by
-// their C++ names).
+// "discordTickMs", "discordRetryMs", "discordResendMs", "browserProgram",
+// "signInWaitMs" and the host fields by their C++ names).
 Result<Settings> load_settings_file(const std::filesystem::path& file);
 #endif
 

@@ -22,7 +22,7 @@ std::filesystem::path HarnessDriver::default_harness() {
 #endif
 }
 
-HarnessDriver::HarnessDriver(Options options) {
+HarnessDriver::HarnessDriver(Options options, const std::filesystem::path& stderr_file) {
     // A harness that dies must show up as a failed call, not end the test.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args{options.harness.string()};
@@ -38,6 +38,7 @@ HarnessDriver::HarnessDriver(Options options) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (!stderr_file.empty()) posix_spawn_file_actions_addopen(&actions, 2, stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);

@@ -26,7 +26,8 @@ public:
         std::filesystem::path data_dir;       // --data-dir, when not empty
     };
 
-    explicit HarnessDriver(Options options);
+    // `stderr_file`, when not empty, receives the harness's standard error.
+    explicit HarnessDriver(Options options, const std::filesystem::path& stderr_file = {});
     ~HarnessDriver();
     HarnessDriver(const HarnessDriver&) = delete;
     HarnessDriver& operator=(const HarnessDriver&) = delete;
