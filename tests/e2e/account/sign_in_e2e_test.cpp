@@ -112,7 +112,7 @@ protected:
 TEST_F(SignInE2E, SignInGivesASessionWhoseStatusTheCorePolls) {
     REQUIRE_KEYRING();
     auto harness = start_harness();
-    const auto answer = harness->call("nolt_account_sign_in", {});
+    const auto answer = harness->call("nolt_account_sign_in", json::object());
     ASSERT_TRUE(answer.contains("ok")) << answer.dump() << " refusals: " << json(accounts.refusals()).dump();
     const json expected = {{"signedIn", true}, {"name", AccountWorld::kProfileName}, {"busy", false},
                            {"canRenew", false}, {"remembered", false},             {"vaultState", "not-saved"}};
@@ -190,7 +190,7 @@ TEST_F(SignInE2E, ForgedAndMalformedCallbacksAreRefusedWithoutEndingTheWait) {
     std::string args;
     for (const auto& kind : forged) args += "--forge " + kind + " ";
     auto harness = start_harness(args);
-    const auto answer = harness->call("nolt_account_sign_in", {});
+    const auto answer = harness->call("nolt_account_sign_in", json::object());
     ASSERT_TRUE(answer.contains("ok")) << answer.dump() << "\n" << read_text(browser_log);
     EXPECT_EQ(answer["ok"]["signedIn"], true);
     ASSERT_TRUE(wait_for_browser("deliver"));
@@ -202,7 +202,7 @@ TEST_F(SignInE2E, DeclinedCancelledAndTimedOutSignInsEndWithTheirTexts) {
     accounts.decline_authorize(true);
     {
         auto harness = start_harness();
-        EXPECT_EQ(harness->call("nolt_account_sign_in", {}), json({{"err", "Logowanie odrzucone lub anulowane przez Microsoft."}}));
+        EXPECT_EQ(harness->call("nolt_account_sign_in", json::object()), json({{"err", "Logowanie odrzucone lub anulowane przez Microsoft."}}));
         ASSERT_TRUE(wait_for_browser("deliver"));
         EXPECT_EQ(log_lines("deliver"), std::vector<std::string>{"HTTP/1.1 200 OK"});
         EXPECT_EQ(harness->invoke("nolt_account_status").value_or(json())["busy"], false);
@@ -213,28 +213,28 @@ TEST_F(SignInE2E, DeclinedCancelledAndTimedOutSignInsEndWithTheirTexts) {
         auto harness = start_harness("--no-deliver");
         // Cancel with nothing running changes nothing.
         EXPECT_EQ(harness->invoke("nolt_account_cancel").value_or(json("failed")), json(nullptr));
-        auto sign_in = std::async(std::launch::async, [&] { return harness->call("nolt_account_sign_in", {}); });
+        auto sign_in = std::async(std::launch::async, [&] { return harness->call("nolt_account_sign_in", json::object()); });
         ASSERT_TRUE(wait_for_browser());
         EXPECT_EQ(harness->invoke("nolt_account_status").value_or(json())["busy"], true);
         EXPECT_EQ(harness->invoke("nolt_account_cancel").value_or(json("failed")), json(nullptr));
         EXPECT_EQ(sign_in.get(), json({{"err", "Logowanie anulowane."}}));
         // A second sign-in runs again after the cancelled one.
         fs::remove(browser_log);
-        auto again = std::async(std::launch::async, [&] { return harness->call("nolt_account_sign_in", {}); });
+        auto again = std::async(std::launch::async, [&] { return harness->call("nolt_account_sign_in", json::object()); });
         ASSERT_TRUE(wait_for_browser());
-        EXPECT_EQ(harness->call("nolt_account_sign_in", {}), json({{"err", "Logowanie już trwa."}}));
+        EXPECT_EQ(harness->call("nolt_account_sign_in", json::object()), json({{"err", "Logowanie już trwa."}}));
         harness->invoke("nolt_account_cancel");
         EXPECT_EQ(again.get(), json({{"err", "Logowanie anulowane."}}));
     }
     {
         auto harness = start_harness("--no-deliver", R"({"signInWaitMs": 400})");
-        EXPECT_EQ(harness->call("nolt_account_sign_in", {}), json({{"err", "Czas logowania minął. Spróbuj ponownie."}}));
+        EXPECT_EQ(harness->call("nolt_account_sign_in", json::object()), json({{"err", "Czas logowania minął. Spróbuj ponownie."}}));
     }
 }
 
 TEST_F(SignInE2E, ABrowserThatCannotOpenGivesItsText) {
     auto harness = start_harness("", R"({"browserProgram": "/bin/false"})");
-    EXPECT_EQ(harness->call("nolt_account_sign_in", {}), json({{"err", "Nie udało się otworzyć domyślnej przeglądarki."}}));
+    EXPECT_EQ(harness->call("nolt_account_sign_in", json::object()), json({{"err", "Nie udało się otworzyć domyślnej przeglądarki."}}));
     EXPECT_EQ(harness->invoke("nolt_account_status").value_or(json())["busy"], false);
 }
 
@@ -243,7 +243,7 @@ TEST_F(SignInE2E, NoClientIdMeansNoSignIn) {
     const json readiness = {{"clientId", nullptr}, {"clientIdInvalid", true}, {"redirectUri", "http://localhost"},
                             {"approval", "unverified"}, {"loginAvailable", false}};
     EXPECT_EQ(harness->invoke("nolt_auth_readiness").value_or(json()), readiness);
-    EXPECT_EQ(harness->call("nolt_account_sign_in", {}),
+    EXPECT_EQ(harness->call("nolt_account_sign_in", json::object()),
               json({{"err", "Brak zatwierdzonego identyfikatora NOLT w konfiguracji kompilacji."}}));
 }
 
@@ -318,7 +318,7 @@ TEST_F(SignInE2E, UnreachableServicesGiveTheirTexts) {
         SCOPED_TRACE(host);
         // The browser reaches the authorize page; the core then finds the host closed.
         auto harness = start_harness("", "", {host + ":443:127.0.0.1:1"});
-        EXPECT_EQ(harness->call("nolt_account_sign_in", {}), json({{"err", message}}));
+        EXPECT_EQ(harness->call("nolt_account_sign_in", json::object()), json({{"err", message}}));
     }
 }
 
