@@ -18,8 +18,6 @@
 namespace nolt::downloader {
 namespace {
 
-constexpr const char* kBadManifest = "Nieprawidłowy manifest.";
-constexpr const char* kNoStableVersion = "Nie znaleziono stabilnej wersji.";
 constexpr const char* kRejectedMetadataUrl = "Odrzucono adres metadanych.";
 constexpr const char* kBadIndexId = "Nieprawidłowy identyfikator indeksu.";
 constexpr const char* kRejectedIndexUrl = "Odrzucono adres indeksu.";
@@ -146,17 +144,6 @@ void finish(const Result<void>& outcome) {
 }
 
 }  // namespace
-
-Result<nlohmann::json> find_release_entry(const nlohmann::json& manifest, const std::string& version) {
-    const nlohmann::json* versions = json::find_member(manifest, "versions");
-    if (!versions || !versions->is_array()) return fail(kBadManifest);
-    for (const nlohmann::json& entry : *versions) {
-        const nlohmann::json* id = json::find_member(entry, "id");
-        const nlohmann::json* type = json::find_member(entry, "type");
-        if (id && id->is_string() && *id == version && type && type->is_string() && *type == "release") return entry;
-    }
-    return fail(kNoStableVersion);
-}
 
 void run_vanilla_install(const std::filesystem::path& game_root, const std::string& version) {
     Result<void> outcome;

@@ -15,7 +15,4 @@ namespace nolt::downloader {
 // this clears the running flag as its last step.
 void run_vanilla_install(const std::filesystem::path& game_root, const std::string& version);
 
-// The first manifest entry that is the stable release `version`.
-Result<nlohmann::json> find_release_entry(const nlohmann::json& manifest, const std::string& version);
-
 }  // namespace nolt::downloader

@@ -16,6 +16,8 @@ constexpr std::string_view kMissingField = "Brakuje pola {} w metadanych.";
 constexpr const char* kBadSha1 = "Nieprawidłowa suma SHA-1.";
 constexpr const char* kBadSize = "Nieprawidłowy rozmiar pliku.";
 constexpr const char* kMetadataTooLarge = "Metadane przekraczają limit rozmiaru.";
+constexpr const char* kBadManifest = "Nieprawidłowy manifest.";
+constexpr const char* kNoStableVersion = "Nie znaleziono stabilnej wersji.";
 constexpr const char* kMetadataMismatch = "Metadane nie zgadzają się z sumą lub rozmiarem Mojang.";
 
 std::string missing_field(std::string_view key) { return fill_template(kMissingField, {key}); }
@@ -116,6 +118,17 @@ std::string Endpoints::library(std::string_view path) const { return "https://" 
 
 std::string Endpoints::resource(std::string_view hash) const {
     return "https://" + resources_host + "/" + std::string(hash.substr(0, 2)) + "/" + std::string(hash);
+}
+
+Result<nlohmann::json> find_release_entry(const nlohmann::json& manifest, const std::string& version) {
+    const nlohmann::json* versions = json::find_member(manifest, "versions");
+    if (!versions || !versions->is_array()) return fail(kBadManifest);
+    for (const nlohmann::json& entry : *versions) {
+        const nlohmann::json* id = json::find_member(entry, "id");
+        const nlohmann::json* type = json::find_member(entry, "type");
+        if (id && id->is_string() && *id == version && type && type->is_string() && *type == "release") return entry;
+    }
+    return fail(kNoStableVersion);
 }
 
 }  // namespace nolt::downloader

@@ -39,6 +39,9 @@ Result<std::string> read_sha1_field(const nlohmann::json& value, std::string_vie
 Result<std::string> read_text_field(const nlohmann::json& value, std::string_view key);
 Result<std::uint64_t> read_size_field(const nlohmann::json& value);
 
+// The first manifest entry that is the stable release `version`.
+Result<nlohmann::json> find_release_entry(const nlohmann::json& manifest, const std::string& version);
+
 // The expected URLs, built from the configured hosts and verified values.
 struct Endpoints {
     std::string meta_host;

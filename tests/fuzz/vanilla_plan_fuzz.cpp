@@ -1,25 +1,35 @@
-// Fuzzes the game-file plan on a version document and an asset index read by
-// the strict reader (the input holds both, split at the first NUL). Whatever
-// plan comes out is what the workers may safely do: sorted unique safe paths
-// under the game root, each with a SHA-1, a size within the caps, and an
-// https address.
+// Fuzzes the Mojang documents through the game-file plan: the version
+// manifest, a version document and an asset index read by the strict reader
+// (the input holds the three, split at NULs). The release found in the
+// manifest is the asked one; whatever plan comes out is what the workers may
+// safely do: sorted unique safe paths under the game root, each with a SHA-1,
+// a size within the caps, and an https address.
 #include "core/json.hpp"
 #include "core/safe_path.hpp"
+#include "downloader/metadata.hpp"
 #include "downloader/plan.hpp"
 #include "fuzz_support.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 using nolt::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = text.find('\0');
-    if (split == std::string_view::npos) return 0;
-    const auto document = nolt::json::parse(text.substr(0, split));
-    const auto index = nolt::json::parse(text.substr(split + 1));
+    const std::size_t first = text.find('\0');
+    const std::size_t second = first == std::string_view::npos ? first : text.find('\0', first + 1);
+    if (second == std::string_view::npos) return 0;
+    const auto manifest = nolt::json::parse(text.substr(0, first));
+    const auto document = nolt::json::parse(text.substr(first + 1, second - first - 1));
+    const auto index = nolt::json::parse(text.substr(second + 1));
+    for (const std::string version : {"1.21.4", "1.20"}) {
+        if (!manifest) break;
+        const auto entry = nolt::downloader::find_release_entry(*manifest, version);
+        if (entry) require((*entry)["id"] == version && (*entry)["type"] == "release");
+    }
     if (!document || !index) return 0;
     for (const std::string_view version : {"1.21.4", "1.20"}) {
         const auto plan = nolt::downloader::build_vanilla_plan(version, *document, *index);
