@@ -24,7 +24,7 @@ if(NOLT_FUZZ)
     "${CMAKE_SOURCE_DIR}/src/app/arguments.cpp"
     ${nolt_fuzz_json})
   nolt_fuzz_target(download_name SOURCES "${CMAKE_SOURCE_DIR}/src/app/download_name.cpp")
-  nolt_fuzz_target(http_headers SOURCES "${CMAKE_SOURCE_DIR}/src/core/http_headers.cpp")
+  nolt_fuzz_target(http_headers SOURCES "${CMAKE_SOURCE_DIR}/src/core/http_headers.cpp" ${nolt_fuzz_text})
   nolt_fuzz_target(temp_names SOURCES
     "${CMAKE_SOURCE_DIR}/src/java_runtime/java_leftovers.cpp"
     ${nolt_fuzz_java_receipt} ${nolt_fuzz_json} ${nolt_fuzz_text} ${nolt_fuzz_system}

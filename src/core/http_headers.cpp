@@ -1,7 +1,8 @@
 #include "core/http_headers.hpp"
 
+#include "core/text.hpp"
+
 #include <algorithm>
-#include <limits>
 
 namespace nolt::http {
 namespace {
@@ -11,18 +12,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-std::optional<std::uint64_t> decimal(std::string_view digits) {
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto d = static_cast<std::uint64_t>(c - '0');
-        if (n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-        n = n * 10 + d;
-    }
-    return n;
 }
 
 }  // namespace
@@ -48,7 +37,7 @@ AnnouncedLength announced_length_of(const HeaderList& headers) {
         std::string_view rest = value;
         for (;;) {
             const auto comma = rest.find(',');
-            const auto n = decimal(trimmed(rest.substr(0, comma)));
+            const auto n = parse_decimal(trimmed(rest.substr(0, comma)));
             if (!n || (out.length && *out.length != *n)) return {false, std::nullopt};
             out.length = n;
             if (comma == std::string_view::npos) break;

@@ -1,9 +1,9 @@
 #include "core/temp_sibling.hpp"
 
+#include "core/text.hpp"
 #include "platform/file_system.hpp"
 #include "platform/system_info.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -44,20 +44,16 @@ std::optional<std::uint32_t> temp_sibling_owner(std::string_view file_name) {
     constexpr std::string_view kMarker = ".nolt-part-";
     const std::size_t marker = file_name.rfind(kMarker);
     if (marker == std::string_view::npos || marker == 0) return std::nullopt;
-    std::string_view rest = file_name.substr(marker + kMarker.size());
-    std::uint64_t numbers[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t dash = i < 2 ? rest.find('-') : rest.size();
-        const std::string_view digits = rest.substr(0, dash);
-        if (dash == std::string_view::npos || digits.empty() || digits.size() > 19) return std::nullopt;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return std::nullopt;
-            numbers[i] = numbers[i] * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        rest.remove_prefix(std::min(rest.size(), dash + 1));
+    const std::string_view rest = file_name.substr(marker + kMarker.size());
+    const std::size_t first = rest.find('-');
+    const std::size_t second = first == std::string_view::npos ? first : rest.find('-', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const auto pid = parse_decimal(rest.substr(0, first));
+    if (!pid || *pid > UINT32_MAX || !parse_decimal(rest.substr(first + 1, second - first - 1)) ||
+        !parse_decimal(rest.substr(second + 1))) {
+        return std::nullopt;
     }
-    if (numbers[0] > UINT32_MAX) return std::nullopt;
-    return static_cast<std::uint32_t>(numbers[0]);
+    return static_cast<std::uint32_t>(*pid);
 }
 
 bool is_abandoned_temp_name(std::string_view file_name) {

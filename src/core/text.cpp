@@ -87,6 +87,18 @@ std::string fill_template(std::string_view pattern, std::initializer_list<std::s
     return out;
 }
 
+std::optional<std::uint64_t> parse_decimal(std::string_view digits) {
+    if (digits.empty()) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+        n = n * 10 + d;
+    }
+    return n;
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

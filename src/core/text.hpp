@@ -2,8 +2,10 @@
 // shown to the player, ASCII lower case, and "{}" message templates.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ std::string lossy_utf8(std::string_view bytes);
 std::string first_scalars(std::string_view text, std::size_t count);
 // A path as UTF-8 text for a status record, repaired as lossy_utf8 does.
 std::string path_text(const std::filesystem::path& path);
+// ASCII decimal digits (at least one, nothing else) as a number, or nothing
+// when they are not or the value does not fit 64 bits.
+std::optional<std::uint64_t> parse_decimal(std::string_view digits);
 // A-Z turned into a-z, every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 // `pattern` with each "{}" replaced by the next of `values`, in order; a "{}"

@@ -1,5 +1,6 @@
 #include "java_runtime/java_leftovers.hpp"
 
+#include "core/text.hpp"
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/receipt.hpp"
 #include "java_runtime/temurin_release.hpp"
@@ -14,16 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kStagingPrefix = "installing-";
-
-std::optional<std::uint64_t> decimal(std::string_view digits) {
-    if (digits.empty() || digits.size() > 19) return std::nullopt;
-    std::uint64_t n = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return n;
-}
 
 bool left_by_an_ended_run(const RuntimeFolderName& name) {
     return name.pid != platform::current_process_id() && !platform::process_exists(name.pid);
@@ -41,8 +32,8 @@ std::optional<RuntimeFolderName> parse_runtime_folder_name(std::string_view name
     if (pid_dash == std::string_view::npos || pid_dash == 0) return std::nullopt;
     const std::size_t millis_dash = name.rfind('-', pid_dash - 1);
     if (millis_dash == std::string_view::npos || millis_dash == 0) return std::nullopt;
-    const auto millis = decimal(name.substr(millis_dash + 1, pid_dash - millis_dash - 1));
-    const auto pid = decimal(name.substr(pid_dash + 1));
+    const auto millis = parse_decimal(name.substr(millis_dash + 1, pid_dash - millis_dash - 1));
+    const auto pid = parse_decimal(name.substr(pid_dash + 1));
     if (!millis || !pid || *pid > UINT32_MAX) return std::nullopt;
     if (parse_temurin_release_name(name.substr(0, millis_dash)) != major) return std::nullopt;
     return RuntimeFolderName{*millis, static_cast<std::uint32_t>(*pid)};

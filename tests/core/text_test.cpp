@@ -26,5 +26,14 @@ TEST(Text, LowerCaseAndTemplates) {
     EXPECT_EQ(fill_template("{", {"a"}), "{");
 }
 
+TEST(Text, DecimalNumbersWithoutOverflow) {
+    EXPECT_EQ(parse_decimal("0"), 0u);
+    EXPECT_EQ(parse_decimal("007"), 7u);
+    EXPECT_EQ(parse_decimal("18446744073709551615"), UINT64_MAX);
+    for (const char* bad : {"", "18446744073709551616", "99999999999999999999", "-1", "+1", " 1", "1 ", "1a", "0x1"}) {
+        EXPECT_EQ(parse_decimal(bad), std::nullopt) << bad;
+    }
+}
+
 }  // namespace
 }  // namespace nolt

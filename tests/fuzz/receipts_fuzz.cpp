@@ -60,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const fs::path file = java_folder() / nolt::java_runtime::kReceiptFileName;
     write(file, text);
-    const auto java = nolt::java_runtime::read_java_receipt(java_folder());
+    const auto java = nolt::java_runtime::read_java_receipt(java_folder(), nolt::platform::kLinuxX64);
     if (java && *java) {
-        require(nolt::java_runtime::check_java_receipt(**java).has_value());
+        require(nolt::java_runtime::check_java_receipt(**java, nolt::platform::kLinuxX64).has_value());
         write(file, nolt::java_runtime::java_receipt_text(**java));
-        const auto again = nolt::java_runtime::read_java_receipt(java_folder());
+        const auto again = nolt::java_runtime::read_java_receipt(java_folder(), nolt::platform::kLinuxX64);
         require(again && *again && same(**again, **java));
     }
     return 0;

@@ -1,7 +1,7 @@
 // Fuzzes the choice of a Temurin package from an Adoptium answer, and the
 // release-name and version rules it rests on. A chosen package belongs to the
 // asked major, lies on the expected host over https, and carries a SHA-256 and
-// a size within the cap.
+// a size within the cap, for each target system.
 #include "core/json.hpp"
 #include "fuzz_support.hpp"
 #include "java_runtime/temurin_release.hpp"
@@ -20,16 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto answer = nolt::json::parse(text);
     if (!answer) return 0;
-    for (const int major : {8, 17, 21}) {
-        const auto package = select_temurin_asset(*answer, major, "github.com");
-        if (!package) continue;
-        require(parse_temurin_release_name(package->release_name) == major);
-        require(is_valid_java_version_text(package->openjdk_version, major));
-        require(package->link.starts_with("https://github.com/"));
-        require(package->checksum.size() == 64 &&
-                package->checksum.find_first_not_of("0123456789abcdef") == std::string::npos);
-        require(package->size >= 1 && package->size <= kMaxTemurinPackageBytes);
-        require(!package->name.empty() && package->name.find('/') == std::string::npos);
+    for (const auto* target : {&nolt::platform::kWindowsX64, &nolt::platform::kLinuxX64}) {
+        for (const int major : {8, 17, 21}) {
+            const auto package = select_temurin_asset(*answer, major, "github.com", *target);
+            if (!package) continue;
+            require(parse_temurin_release_name(package->release_name) == major);
+            require(is_valid_java_version_text(package->openjdk_version, major));
+            require(package->link.starts_with("https://github.com/"));
+            require(package->checksum.size() == 64 &&
+                    package->checksum.find_first_not_of("0123456789abcdef") == std::string::npos);
+            require(package->size >= 1 && package->size <= kMaxTemurinPackageBytes);
+            require(!package->name.empty() && package->name.find('/') == std::string::npos);
+        }
     }
     return 0;
 }

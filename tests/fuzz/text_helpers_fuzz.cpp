@@ -1,10 +1,12 @@
 // Fuzzes the shared text helpers against ICU's UTF-8 reading: the validity
 // check agrees with ICU, the repair yields valid UTF-8 and leaves valid text
 // as it is, the first scalars are a valid prefix, ASCII lower case is
-// idempotent and touches only A-Z, and a template with no "{}" stays whole.
+// idempotent and touches only A-Z, decimal numbers read as std::from_chars
+// reads them, and a template's first "{}" takes the value.
 #include "core/text.hpp"
 #include "fuzz_support.hpp"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -59,6 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char c = text[i];
         require(lower[i] == ((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c));
     }
+
+    // Decimal numbers as std::from_chars reads them, but digits only.
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    const auto parsed = nolt::parse_decimal(text);
+    require(parsed.has_value() == (digits && error == std::errc() && end == text.data() + text.size()));
+    if (parsed) require(*parsed == number);
 
     const std::string filled = nolt::fill_template(text, {value});
     const std::size_t hole = text.find("{}");

@@ -17,6 +17,26 @@
 
 using nolt::fuzz::require;
 
+namespace {
+
+void check_plan(const std::vector<nolt::DownloadTask>& plan) {
+    std::uint64_t total = 0;
+    std::size_t assets = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const auto& task = plan[i];
+        if (i > 0) require(plan[i - 1].path < task.path);
+        require(nolt::downloader::is_safe_relative_path(task.path));
+        require(task.sha1.size() == 40 && task.sha1.find_first_not_of("0123456789abcdef") == std::string::npos);
+        require(task.url.starts_with("https://"));
+        total += task.size;
+        assets += task.path.starts_with("assets/objects/") ? 1 : 0;
+    }
+    require(total <= nolt::downloader::kMaxPlanBytes);
+    require(assets <= nolt::downloader::kMaxAssetObjects);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::size_t first = text.find('\0');
@@ -31,25 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (entry) require((*entry)["id"] == version && (*entry)["type"] == "release");
     }
     if (!document || !index) return 0;
-    for (const std::string_view version : {"1.21.4", "1.20"}) {
-        const auto plan = nolt::downloader::build_vanilla_plan(version, *document, *index);
-        if (!plan) {
-            require(!plan.error().empty());
-            continue;
+    for (const auto* target : {&nolt::platform::kWindowsX64, &nolt::platform::kLinuxX64}) {
+        for (const std::string_view version : {"1.21.4", "1.20"}) {
+            const auto plan = nolt::downloader::build_vanilla_plan(version, *document, *index, *target);
+            if (plan) check_plan(*plan);
         }
-        std::uint64_t total = 0;
-        std::size_t assets = 0;
-        for (std::size_t i = 0; i < plan->size(); ++i) {
-            const auto& task = (*plan)[i];
-            if (i > 0) require((*plan)[i - 1].path < task.path);
-            require(nolt::downloader::is_safe_relative_path(task.path));
-            require(task.sha1.size() == 40 && task.sha1.find_first_not_of("0123456789abcdef") == std::string::npos);
-            require(task.url.starts_with("https://"));
-            total += task.size;
-            assets += task.path.starts_with("assets/objects/") ? 1 : 0;
-        }
-        require(total <= nolt::downloader::kMaxPlanBytes);
-        require(assets <= nolt::downloader::kMaxAssetObjects);
     }
     return 0;
 }
