@@ -72,9 +72,30 @@ if(NOLT_FUZZ)
     "${CMAKE_SOURCE_DIR}/src/platform/linux/file_system.cpp"
     ${nolt_fuzz_text})
   nolt_fuzz_target(text_helpers SOURCES ${nolt_fuzz_text})
+  # The runtime extraction up to the receipt, with the install module it
+  # reports to (nothing is downloaded, moved or started).
+  nolt_fuzz_target(runtime_extraction SOURCES
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/runtime_extract.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/tar_runtime_archive.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/zip_runtime_archive.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/archive_links.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/java_status.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/runtime_check.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/java_version_test.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/text_lines.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/temurin_install.cpp"
+    "${CMAKE_SOURCE_DIR}/src/java_runtime/java_leftovers.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/linux/process.cpp"
+    "${CMAKE_SOURCE_DIR}/src/platform/linux/target_system.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/safe_path.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/http.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/http_headers.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/url.cpp"
+    ${nolt_fuzz_java_receipt} ${nolt_fuzz_json} ${nolt_fuzz_text} ${nolt_fuzz_system}
+    LIBS PkgConfig::LIBARCHIVE PkgConfig::LIBZIP CURL::libcurl OpenSSL::Crypto)
 
   # Readers that look up the settings' hosts get the build's settings too.
-  foreach(name IN ITEMS vanilla_plan loader_documents page_path temp_names receipts)
+  foreach(name IN ITEMS vanilla_plan loader_documents page_path temp_names receipts runtime_extraction)
     target_sources(fuzz_${name} PRIVATE "${CMAKE_SOURCE_DIR}/src/core/settings.cpp")
     target_compile_definitions(fuzz_${name} PRIVATE $<TARGET_PROPERTY:nolt_core,INTERFACE_COMPILE_DEFINITIONS>)
   endforeach()

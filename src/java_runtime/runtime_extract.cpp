@@ -200,7 +200,7 @@ Result<std::vector<InstalledFile>> unpack_all_entries(RuntimeArchive& archive, s
 
 }  // namespace
 
-Result<void> extract_and_place_runtime(RuntimeArchive& archive, const RuntimePlacement& placement) {
+Result<Receipt> unpack_runtime(RuntimeArchive& archive, const RuntimePlacement& placement) {
     NOLT_TRY(const std::uint64_t count, archive.count_entries(kMaxArchiveEntries));
     if (count < 1 || count > kMaxArchiveEntries) return fail(kBadEntryCount);
     const std::string root = placement.package.release_name + "-jre";
@@ -214,6 +214,11 @@ Result<void> extract_and_place_runtime(RuntimeArchive& archive, const RuntimePla
     Receipt receipt{placement.package.release_name, placement.package.openjdk_version, placement.package.checksum,
                     placement.runtime_folder_name, std::move(files)};
     NOLT_TRY_VOID(check_java_receipt(receipt, placement.target));
+    return receipt;
+}
+
+Result<void> extract_and_place_runtime(RuntimeArchive& archive, const RuntimePlacement& placement) {
+    NOLT_TRY(const Receipt receipt, unpack_runtime(archive, placement));
     NOLT_TRY_VOID(check_java_cancelled());
     const fs::path runtime_folder = placement.java_dir / placement.runtime_folder_name;
     if (auto moved = platform::rename_over(placement.extraction_folder, runtime_folder); !moved) {

@@ -3,6 +3,7 @@
 // runtime folder and verified there.
 #pragma once
 #include "core/result.hpp"
+#include "java_runtime/receipt.hpp"
 #include "java_runtime/runtime_archive.hpp"
 #include "java_runtime/temurin_release.hpp"
 
@@ -28,5 +29,9 @@ struct RuntimePlacement {
 // file; every other link is left out. A ZIP's link entries are refused by the
 // entry check.
 Result<void> extract_and_place_runtime(RuntimeArchive& archive, const RuntimePlacement& placement);
+
+// Its first part: every entry checked, then unpacked into the extraction
+// folder, the release file checked and the receipt built; nothing is moved.
+Result<Receipt> unpack_runtime(RuntimeArchive& archive, const RuntimePlacement& placement);
 
 }  // namespace nolt::java_runtime
