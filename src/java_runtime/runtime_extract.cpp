@@ -130,7 +130,6 @@ Result<LinkCopies> check_all_entries(RuntimeArchive& archive, std::uint64_t coun
 struct PendingCopy {
     std::string relative;
     std::string source;  // relative path of the copied file
-    bool executable = false;
 };
 
 Result<InstalledFile> copy_unpacked_file(const fs::path& extraction_folder, const PendingCopy& copy,
@@ -140,7 +139,10 @@ Result<InstalledFile> copy_unpacked_file(const fs::path& extraction_folder, cons
     NOLT_TRY(const fs::path from, join_safe_relative_path(extraction_folder, copy.source));
     auto in = platform::open_regular_file(nullptr, from);
     if (!in) return fail(in.error().text());
-    return write_runtime_file(extraction_folder, copy.relative, source->size, copy.executable, buffer,
+    // The copy keeps the mode of its file, not the link's own.
+    struct stat st{};
+    if (::fstat(in->get(), &st) != 0) return fail(std::error_code(errno, std::generic_category()).message());
+    return write_runtime_file(extraction_folder, copy.relative, source->size, (st.st_mode & 0111) != 0, buffer,
                               [&](std::span<char> out) -> Result<std::size_t> {
                                   auto n = platform::read_some(*in, out);
                                   if (!n) return fail(n.error().text());
@@ -175,7 +177,7 @@ Result<std::vector<InstalledFile>> unpack_all_entries(RuntimeArchive& archive, s
         }
         if (entry.link_target) {
             if (auto copy = copies.find(name); copy != copies.end()) {
-                pending.push_back({relative, copy->second.substr(root_prefix.size()), is_executable(entry)});
+                pending.push_back({relative, copy->second.substr(root_prefix.size())});
             } else {
                 count_java_file_done();  // left out
             }

@@ -499,6 +499,7 @@ TEST_F(TarPackageInstall, LinksToFilesInsideTheRootBecomeCopiesAndOthersAreLeftO
         entries.push_back(entry(r + "/lib/tools/", "", 040755));
         entries.push_back(link(r + "/lib/tools/hard-release", r + "/release", true));
         entries.push_back(link(r + "/lib/tools/back-in", "../../../" + r + "/lib/empty.cfg"));
+        entries.push_back(link(r + "/lib/tools/launcher", "../../bin/java"));
         entries.push_back(link(r + "/lib/tools/to-a-folder", "../../bin"));
         entries.push_back(link(r + "/lib/tools/to-a-link", "../server/libjsig.so"));
         entries.push_back(link(r + "/lib/tools/to-nothing", "../missing.so"));
@@ -514,11 +515,17 @@ TEST_F(TarPackageInstall, LinksToFilesInsideTheRootBecomeCopiesAndOthersAreLeftO
         {"lib/server/libjsig.so", "lib/libjvm.so"},
         {"lib/tools/hard-release", "release"},
         {"lib/tools/back-in", "lib/empty.cfg"},
+        {"lib/tools/launcher", "bin/java"},
     };
     for (const auto& [copy, original] : copies) {
         EXPECT_FALSE(std::filesystem::is_symlink(runtime / copy)) << copy;
         EXPECT_TRUE(std::filesystem::is_regular_file(runtime / copy)) << copy;
         EXPECT_EQ(read_file(runtime / copy), read_file(runtime / original)) << copy;
+        // A copy has its file's mode, not the link's.
+        struct stat copy_stat{}, original_stat{};
+        ASSERT_EQ(::stat((runtime / copy).c_str(), &copy_stat), 0);
+        ASSERT_EQ(::stat((runtime / original).c_str(), &original_stat), 0);
+        EXPECT_EQ(copy_stat.st_mode & 0777, original_stat.st_mode & 0777) << copy;
         const auto listed = std::find_if(r.files.begin(), r.files.end(), [&](const auto& f) { return f.path == copy; });
         ASSERT_NE(listed, r.files.end()) << copy;
         EXPECT_EQ(listed->sha256, sha256_hex(read_file(runtime / original))) << copy;
