@@ -14,6 +14,8 @@ export type DictionaryEntry = readonly [polish: string, english: string];
  */
 export type CoreMessageOwner =
   | "account/"
+  | "account/renew"
+  | "account/security_test"
   | "app/"
   | "core/archive"
   | "discord_presence/"
@@ -855,12 +857,12 @@ export const pageTexts: readonly DictionaryEntry[] = [
  */
 export const coreMessages: readonly CoreMessageEntry[] = [
   ["Magazyn Windows niedostępny.", "Windows storage unavailable.", "account/"],
-  ["Sesja wymaga odnowienia przy uruchomieniu gry.", "The session needs to be renewed when the game starts.", "account/"],
+  ["Sesja wymaga odnowienia przy uruchomieniu gry.", "The session needs to be renewed when the game starts.", "account/renew"],
   ["Brak metadanych wymaganej Javy.", "Metadata of the required Java is missing.", "game_launch/launch"],
-  ["Microsoft odrzucił odnowienie. Zaloguj się ponownie przez przeglądarkę.", "Microsoft refused the renewal. Sign in again in the browser.", "account/"],
+  ["Microsoft odrzucił odnowienie. Zaloguj się ponownie przez przeglądarkę.", "Microsoft refused the renewal. Sign in again in the browser.", "account/renew"],
   ["Weryfikowanie archiwum…", "Verifying the archive…", "pack_install/"],
-  ["Generator systemowy, PKCE S256 i porównanie state: test poprawny.", "System generator, PKCE S256 and state comparison: test passed.", "account/"],
-  ["Zapis, odczyt i usunięcie syntetycznego wpisu w magazynie Windows: poprawne.", "Writing, reading and deleting a synthetic entry in Windows storage: passed.", "account/"],
+  ["Generator systemowy, PKCE S256 i porównanie state: test poprawny.", "System generator, PKCE S256 and state comparison: test passed.", "account/security_test"],
+  ["Zapis, odczyt i usunięcie syntetycznego wpisu w magazynie Windows: poprawne.", "Writing, reading and deleting a synthetic entry in Windows storage: passed.", "account/security_test"],
   ["Wybierz wersję do pobrania.", "Choose a version to download.", "downloader/"],
   ["Pobieranie i sprawdzanie plików…", "Downloading and checking files…", "downloader/"],
   ["Pobieranie manifestu i indeksu zasobów…", "Downloading the manifest and asset index…", "downloader/"],
@@ -952,7 +954,7 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Najpierw zamknij Minecraft.", "Close Minecraft first.", "game_launch/"],
   ["Poczekaj na zakończenie logowania.", "Wait for sign-in to finish.", "account/"],
   ["Najpierw zaloguj się na konto Minecraft.", "Sign in to your Minecraft account first.", "game_launch/launch"],
-  ["Zaloguj się ponownie na konto Microsoft.", "Sign in to your Microsoft account again.", "account/"],
+  ["Zaloguj się ponownie na konto Microsoft.", "Sign in to your Microsoft account again.", "account/renew"],
   ["Logowanie anulowane.", "Sign-in cancelled.", "account/"],
   ["Logowanie odrzucone lub anulowane przez Microsoft.", "Sign-in refused or cancelled by Microsoft.", "account/"],
   ["Czas logowania minął. Spróbuj ponownie.", "Sign-in timed out. Try again.", "account/"],
