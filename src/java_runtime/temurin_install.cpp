@@ -6,6 +6,7 @@
 #include "core/plain_files.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
+#include "core/url.hpp"
 #include "java_runtime/java_folders.hpp"
 #include "java_runtime/java_status.hpp"
 #include "java_runtime/java_leftovers.hpp"
@@ -16,7 +17,6 @@
 #include "platform/file_system.hpp"
 #include "platform/system_info.hpp"
 
-#include <curl/curl.h>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -45,36 +45,12 @@ constexpr const char* kApiAddress =
     "https://{}/v3/assets/latest/{}/hotspot?architecture={}&image_type={}&os={}&vendor=eclipse&heap_size=normal";
 constexpr const char* kDownloading = "Pobieranie oficjalnej paczki Eclipse Temurin…";
 
-struct UrlParts {
-    std::string scheme;
-    std::string host;
-    bool has_port = false;
-    std::string user;
-    bool has_password = false;
-};
-
-// Splits an absolute URL with libcurl's own parser, the one that will fetch it.
-Result<UrlParts> parse_url(const std::string& text) {
-    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
-    if (!url) return fail(fill_template(kBadUrl, {text}));
-    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK) {
-        const std::string reason = curl_url_strerror(rc);
-        return fail(fill_template(kBadUrl, {reason}));
-    }
-    auto part = [&](CURLUPart which) -> std::optional<std::string> {
-        char* value = nullptr;
-        if (curl_url_get(url.get(), which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
-        std::string out = value;
-        curl_free(value);
-        return out;
-    };
-    UrlParts parts;
-    parts.scheme = part(CURLUPART_SCHEME).value_or("");
-    parts.host = part(CURLUPART_HOST).value_or("");
-    parts.has_port = part(CURLUPART_PORT).has_value();
-    parts.user = part(CURLUPART_USER).value_or("");
-    parts.has_password = part(CURLUPART_PASSWORD).has_value();
-    return parts;
+// An absolute URL that is fetched as it is written: it must already be in its
+// serialised form, so the check and the fetch read the same address.
+Result<Url> parse_fetched_url(const std::string& text) {
+    const auto url = parse_url(text);
+    if (!url || url->href() != text) return fail(fill_template(kBadUrl, {text}));
+    return *url;
 }
 
 Result<http::Client> make_install_client() {
@@ -133,7 +109,7 @@ Result<void> make_single_folder(const fs::path& path) {
 Result<void> download_package(const http::Client& client, const TemurinPackage& package, const fs::path& target,
                               std::vector<char>& buffer) {
     NOLT_TRY_VOID(check_java_cancelled());
-    NOLT_TRY(const UrlParts link, parse_url(package.link));
+    NOLT_TRY(const Url link, parse_fetched_url(package.link));
     if (link.host != settings().github_host || link.scheme != "https") return fail(kBadPackageUrl);
     NOLT_TRY(http::Response response, get(client, package.link));
     if (auto announced = response.announced_length(); announced && *announced != package.size) {
@@ -195,11 +171,11 @@ Result<void> check_java_cancelled() {
 Result<void> temurin_redirect_policy(int hop, const std::string& target) {
     // `hop` also counts the addresses requested so far in this chain.
     if (hop > kMaxRedirectHops) return fail(kRedirectRefused);
-    auto url = parse_url(target);
+    const auto url = parse_fetched_url(target);
     if (!url) return fail(kRedirectRefused);
     const Settings s = settings();
     const bool allowed_host = url->host == s.github_release_asset_host || url->host == s.github_release_asset_host_alt;
-    if (url->scheme != "https" || url->has_port || !url->user.empty() || url->has_password || !allowed_host) {
+    if (url->scheme != "https" || url->port || !url->username.empty() || !url->password.empty() || !allowed_host) {
         return fail(kRedirectRefused);
     }
     return {};
