@@ -1,5 +1,8 @@
 #include "app/arguments.hpp"
 
+#include "core/json.hpp"
+#include "instance_store/profile.hpp"
+
 #include <limits>
 #include <stdexcept>
 
@@ -8,93 +11,24 @@ namespace {
 
 using nlohmann::json;
 
-// Longest string value quoted whole in a mismatch description.
-constexpr std::size_t kQuotedStringLimit = 64;
-
-std::string dump_lenient(const json& value) {
-    return value.dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-// What the value was, for the reader's mismatch description.
-std::string unexpected(const json& value) {
-    switch (value.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case json::value_t::number_unsigned:
-        case json::value_t::number_integer: return "integer `" + dump_lenient(value) + "`";
-        case json::value_t::number_float: return "floating point `" + dump_lenient(value) + "`";
-        case json::value_t::string: {
-            const auto& text = value.get_ref<const std::string&>();
-            if (text.size() > kQuotedStringLimit) return "string of " + std::to_string(text.size()) + " bytes";
-            return "string " + dump_lenient(value);
-        }
-        case json::value_t::array: return "sequence";
-        case json::value_t::object: return "map";
-        case json::value_t::binary: return "byte array";
-        case json::value_t::discarded: break;
-    }
-    return "value";
-}
-
-std::string invalid_type(const json& value, std::string_view expected) {
-    return "invalid type: " + unexpected(value) + ", expected " + std::string(expected);
-}
-
-Result<std::string> read_string(const json& value) {
-    if (!value.is_string()) return fail(invalid_type(value, "a string"));
-    return value.get<std::string>();
-}
+using nolt::json::expect_string;
+using nolt::json::expect_unsigned;
+using nolt::json::type_mismatch;
 
 Result<bool> read_boolean(const json& value) {
-    if (!value.is_boolean()) return fail(invalid_type(value, "a boolean"));
+    if (!value.is_boolean()) return fail(type_mismatch(value, "a boolean"));
     return value.get<bool>();
 }
 
-Result<std::uint64_t> read_unsigned(const json& value, std::uint64_t max, std::string_view type_name) {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > max) return fail("invalid value: integer `" + dump_lenient(value) + "`, expected " + std::string(type_name));
-        return number;
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number < 0 || static_cast<std::uint64_t>(number) > max) {
-            return fail("invalid value: integer `" + dump_lenient(value) + "`, expected " + std::string(type_name));
-        }
-        return static_cast<std::uint64_t>(number);
-    }
-    return fail(invalid_type(value, type_name));
-}
-
 Result<std::vector<std::string>> read_string_list(const json& value) {
-    if (!value.is_array()) return fail(invalid_type(value, "a sequence"));
+    if (!value.is_array()) return fail(type_mismatch(value, "a sequence"));
     std::vector<std::string> out;
     out.reserve(value.size());
     for (const auto& element : value) {
-        NOLT_TRY(auto text, read_string(element));
+        NOLT_TRY(auto text, expect_string(element));
         out.push_back(std::move(text));
     }
     return out;
-}
-
-Result<Profile> read_profile(const json& value) {
-    if (!value.is_object()) return fail(invalid_type(value, "struct Profile"));
-    auto field = [&](const char* key) -> Result<const json*> {
-        auto it = value.find(key);
-        if (it == value.end()) return fail(std::string("missing field `") + key + "`");
-        return &*it;
-    };
-    Profile profile;
-    std::pair<const char*, std::string Profile::*> texts[] = {
-        {"id", &Profile::id}, {"name", &Profile::name}, {"version", &Profile::version}, {"loader", &Profile::loader}};
-    for (const auto& [key, member] : texts) {
-        NOLT_TRY(const json* raw, field(key));
-        NOLT_TRY(profile.*member, read_string(*raw));
-    }
-    NOLT_TRY(const json* ram, field("ram"));
-    NOLT_TRY(auto ram_value, read_unsigned(*ram, std::numeric_limits<std::uint8_t>::max(), "u8"));
-    profile.ram = static_cast<std::uint8_t>(ram_value);
-    return profile;
 }
 
 Result<Args::Value> convert(const json& value, ArgType type) {
@@ -104,14 +38,14 @@ Result<Args::Value> convert(const json& value, ArgType type) {
     };
     switch (type) {
         case ArgType::string:
-        case ArgType::optional_string: return widen(read_string(value));
+        case ArgType::optional_string: return widen(expect_string(value));
         case ArgType::boolean:
         case ArgType::optional_boolean: return widen(read_boolean(value));
-        case ArgType::u32: return widen(read_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32"));
-        case ArgType::u64: return widen(read_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "u64"));
-        case ArgType::u8: return widen(read_unsigned(value, std::numeric_limits<std::uint8_t>::max(), "u8"));
+        case ArgType::u32: return widen(expect_unsigned(value, std::numeric_limits<std::uint32_t>::max(), "u32"));
+        case ArgType::u64: return widen(expect_unsigned(value, std::numeric_limits<std::uint64_t>::max(), "u64"));
+        case ArgType::u8: return widen(expect_unsigned(value, std::numeric_limits<std::uint8_t>::max(), "u8"));
         case ArgType::string_list: return widen(read_string_list(value));
-        case ArgType::profile: return widen(read_profile(value));
+        case ArgType::profile: return widen(instance_store::decode_profile(value));
     }
     return fail("unknown argument type");
 }

@@ -2,6 +2,7 @@
 // at a time in the command's own order, stopping at the first bad key.
 #pragma once
 #include "core/result.hpp"
+#include "instance_store/profile.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -33,13 +34,7 @@ struct ArgSpec {
 };
 
 // The instance profile the page sends: `id`, `name`, `version`, `loader`, `ram`.
-struct Profile {
-    std::string id;
-    std::string name;
-    std::string version;
-    std::string loader;
-    std::uint8_t ram = 0;
-};
+using Profile = instance_store::Profile;
 
 // The decoded arguments of one call. Handlers read them by key with the type
 // the command table gives; asking for another key or type is a programming

@@ -197,4 +197,52 @@ std::optional<std::int64_t> as_signed(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+namespace {
+
+// Longest string value quoted whole in a mismatch description.
+constexpr std::size_t kQuotedStringLimit = 64;
+
+std::string dump_lenient(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// What the value was, for a mismatch description.
+std::string unexpected(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_integer: return "integer `" + dump_lenient(value) + "`";
+        case Json::value_t::number_float: return "floating point `" + dump_lenient(value) + "`";
+        case Json::value_t::string: {
+            const auto& text = value.get_ref<const std::string&>();
+            if (text.size() > kQuotedStringLimit) return "string of " + std::to_string(text.size()) + " bytes";
+            return "string " + dump_lenient(value);
+        }
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        case Json::value_t::binary: return "byte array";
+        case Json::value_t::discarded: break;
+    }
+    return "value";
+}
+
+}  // namespace
+
+std::string type_mismatch(const nlohmann::json& value, std::string_view expected) {
+    return "invalid type: " + unexpected(value) + ", expected " + std::string(expected);
+}
+
+Result<std::string> expect_string(const nlohmann::json& value) {
+    if (!value.is_string()) return fail(type_mismatch(value, "a string"));
+    return value.get<std::string>();
+}
+
+Result<std::uint64_t> expect_unsigned(const nlohmann::json& value, std::uint64_t max, std::string_view type_name) {
+    const auto number = as_unsigned(value);
+    if (number && *number <= max) return *number;
+    if (value.is_number_integer() || value.is_number_unsigned()) {
+        return fail("invalid value: integer `" + dump_lenient(value) + "`, expected " + std::string(type_name));
+    }
+    return fail(type_mismatch(value, type_name));
+}
+
 }  // namespace nolt::json

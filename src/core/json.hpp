@@ -31,6 +31,13 @@ const nlohmann::json* find_member(const nlohmann::json& value, std::string_view 
 std::optional<std::uint64_t> as_unsigned(const nlohmann::json& value);
 std::optional<std::int64_t> as_signed(const nlohmann::json& value);
 
+// Typed reads of one decoded value, with the mismatch worded as
+// "invalid type: integer `1`, expected a string" or
+// "invalid value: integer `300`, expected u8".
+std::string type_mismatch(const nlohmann::json& value, std::string_view expected);
+Result<std::string> expect_string(const nlohmann::json& value);
+Result<std::uint64_t> expect_unsigned(const nlohmann::json& value, std::uint64_t max, std::string_view type_name);
+
 // For readers that decode straight from the parser's events (a SAX handler)
 // and place the faults they find themselves in the same wording.
 using SaxHandler = nlohmann::json_sax<nlohmann::json>;

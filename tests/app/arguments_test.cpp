@@ -69,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "invalid type: integer `1`, expected a string"},
         TypeCase{ArgType::profile, R"({"id":"a","name":"b","version":"1.21","loader":"Vanilla","ram":300})",
                  "invalid value: integer `300`, expected u8"},
-        TypeCase{ArgType::profile, "[]", "invalid type: sequence, expected struct Profile"}),
+        TypeCase{ArgType::profile, R"(["a","b","1.21","Vanilla",4])", nullptr},
+        TypeCase{ArgType::profile, "[]", "invalid length 0, expected struct Profile with 5 elements"},
+        TypeCase{ArgType::profile, R"(["a","b","1.21","Vanilla",4.5])", "invalid type: floating point `4.5`, expected u8"},
+        TypeCase{ArgType::profile, R"("a")", R"(invalid type: string "a", expected struct Profile)"}),
     [](const ::testing::TestParamInfo<TypeCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(Arguments, MissingRequiredKeyNamesCommandAndKey) {
