@@ -7,6 +7,7 @@ import { translate } from '../shared/translate';
 import type { PageViewProps } from '../shell/viewProps';
 import { FilteredInstanceList } from '../instances/LibraryView';
 import { HomeHero } from './HomeHero';
+import { ResumeCard } from './ResumeCard';
 
 export function HomeView(props: PageViewProps) {
   const { preferences } = props.store;
@@ -40,6 +41,7 @@ export function HomeView(props: PageViewProps) {
         </section>
       </div>
       <aside className="right-column nolt-overview-side">
+        <ResumeCard {...props} />
         <section className="panel">
           <h2>{translate('Informacje')}</h2>
           <p>

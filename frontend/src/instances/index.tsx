@@ -1,10 +1,20 @@
 // The instances group's views as the shell mounts them by page id.
 
 import type { PageModule } from '../shell/viewProps';
-import { FilteredInstanceList } from './LibraryView';
+import { InstanceForm } from './InstanceForm';
+import { InstanceModFiles, InstanceOverview, InstanceResourceFiles, InstanceTools } from './InstancePages';
+import { InstanceLibrary } from './LibraryView';
 
 export const pageModule: PageModule = {
   views: {
-    instances: FilteredInstanceList,
+    instances: InstanceLibrary,
+    instance: InstanceOverview,
+    'instance-tools': InstanceTools,
+    'instance-mods': InstanceModFiles,
+    resources: InstanceResourceFiles,
+  },
+  dialogs: {
+    new: InstanceForm,
+    edit: InstanceForm,
   },
 };

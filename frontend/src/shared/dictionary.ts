@@ -25,6 +25,7 @@ export type CoreMessageOwner =
   | "game_launch/"
   | "game_launch/launch"
   | "instance_store/"
+  | "instance_store/mod_metadata"
   | "java_runtime/"
   | "loader/"
   | "modrinth/"
@@ -949,7 +950,7 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Pobieranie aktualizacji zostało przerwane.", "The update download was interrupted.", "app/"],
   ["Test podpisu został przerwany.", "The signature test was interrupted.", "app/"],
   ["Wybierz instancję z modloaderem.", "Choose an instance with a mod loader.", "modrinth/"],
-  ["Kontrola modów już trwa.", "A mod check is already running.", "instance_store/"],
+  ["Kontrola modów już trwa.", "A mod check is already running.", "instance_store/mod_metadata"],
   ["Kontrola modów przerwana.", "The mod check was interrupted.", "app/"],
   ["Najpierw zamknij Minecraft.", "Close Minecraft first.", "game_launch/"],
   ["Poczekaj na zakończenie logowania.", "Wait for sign-in to finish.", "account/"],

@@ -33,6 +33,7 @@ import type {
   CatalogState,
   DialogActions,
   DialogBodyProps,
+  FormPreset,
   LibraryFilters,
   ModalKind,
   PageModule,
@@ -91,6 +92,7 @@ export function AppShell({ startPage, modules = pageModules }: AppShellProps) {
   const [toast, showToast] = useToast();
   const [modal, setModal] = useState<ModalKind | null>(null);
   const [dialogProfile, setDialogProfile] = useState<StoredProfile | null>(null);
+  const [dialogPreset, setDialogPreset] = useState<FormPreset | null>(null);
   const [formSaving, setFormSavingState] = useState(false);
 
   const searchRef = useRef<HTMLInputElement>(null);
@@ -291,8 +293,9 @@ export function AppShell({ startPage, modules = pageModules }: AppShellProps) {
   // A saving flag belongs to the dialog that set it: a dialog that closes or gives way
   // to another never leaves the next one undismissable.
   const showDialog = useCallback(
-    (kind: ModalKind | null, profile?: StoredProfile | null) => {
+    (kind: ModalKind | null, profile?: StoredProfile | null, preset: FormPreset | null = null) => {
       setFormSaving(false);
+      setDialogPreset(preset);
       if (profile !== undefined) setDialogProfile(profile);
       setModal(kind);
     },
@@ -302,6 +305,7 @@ export function AppShell({ startPage, modules = pageModules }: AppShellProps) {
   const dialogs: DialogActions = useMemo(
     () => ({
       openNew: () => showDialog('new', null),
+      openNewFrom: (preset) => showDialog('new', null, preset),
       openEdit: (profile) => showDialog('edit', profile),
       openDelete: (profile) => showDialog('delete', profile),
       openReadiness: (profile) => {
@@ -553,6 +557,7 @@ export function AppShell({ startPage, modules = pageModules }: AppShellProps) {
         kind={modal}
         profile={dialogProfile}
         saving={formSaving}
+        preset={dialogPreset}
         readinessActions={readinessActions}
       />
     );

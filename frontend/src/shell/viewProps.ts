@@ -110,8 +110,19 @@ export interface CatalogSource {
 
 export type ModalKind = 'new' | 'edit' | 'delete' | 'info';
 
+/** Values a new-instance form opens with in place of its defaults (duplicate, import). */
+export interface FormPreset {
+  name: string;
+  version: string;
+  loader: string;
+  ram: number;
+  icon?: string;
+}
+
 export interface DialogActions {
   openNew: () => void;
+  /** The new-instance form filled with `preset`, its download options off. */
+  openNewFrom: (preset: FormPreset) => void;
   openEdit: (profile: StoredProfile) => void;
   openDelete: (profile: StoredProfile) => void;
   /** Remembers the instance and opens the launch-readiness dialog. */
@@ -183,6 +194,8 @@ export interface DialogBodyProps extends PageViewProps {
   /** The profile the dialog is about; none for "new". */
   profile: StoredProfile | null;
   saving: boolean;
+  /** The values a "new" form opens with; none for the defaults. */
+  preset: FormPreset | null;
   /** The launch-readiness dialog's three ways out. */
   readinessActions: {
     download: (profile: { version: string }) => void;
