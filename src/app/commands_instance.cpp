@@ -1,9 +1,14 @@
 // Commands of the instances and the game launch.
 #include "app/command_handlers.hpp"
 #include "core/app_paths.hpp"
-#include "instance_store/listing.hpp"
-#include "instance_store/store.hpp"
+#include "core/settings.hpp"
 #include "game_launch/game_state.hpp"
+#include "instance_store/listing.hpp"
+#include "instance_store/mod_switch.hpp"
+#include "instance_store/open_folder.hpp"
+#include "instance_store/prepare.hpp"
+#include "instance_store/store.hpp"
+#include "platform/desktop_open.hpp"
 
 namespace nolt::app::commands {
 
@@ -11,7 +16,23 @@ using nlohmann::ordered_json;
 
 Result<BlockingBody> nolt_preflight(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
-CommandValue nolt_prepare_instance(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+namespace {
+
+std::filesystem::path folder_opener() {
+#ifdef NOLT_TEST_HOOKS
+    if (const auto chosen = settings().desktop_opener; !chosen.empty()) return chosen;
+#endif
+    return platform::default_desktop_opener();
+}
+
+}  // namespace
+
+CommandValue nolt_prepare_instance(const CallContext&, const Args& args) {
+    const bool busy = game_launch::is_game_busy();
+    NOLT_TRY(const auto game_root, game_root_dir());
+    NOLT_TRY(const auto info, instance_store::prepare_instance(game_root, args.profile("profile"), busy));
+    return instance_store::instance_info_json(info);
+}
 
 CommandValue nolt_instance_info(const CallContext&, const Args& args) {
     NOLT_TRY(const auto game_root, game_root_dir());
@@ -19,9 +40,20 @@ CommandValue nolt_instance_info(const CallContext&, const Args& args) {
     return instance_store::instance_info_json(info);
 }
 
-CommandValue nolt_set_mod_enabled(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_set_mod_enabled(const CallContext&, const Args& args) {
+    // Before any file is touched, also when the mod is already in the wanted state.
+    if (game_launch::is_game_busy()) return fail(std::string(game_launch::kCloseGameFirst));
+    NOLT_TRY(const auto game_root, game_root_dir());
+    NOLT_TRY(const auto info, instance_store::set_mod_enabled(game_root, args.string("id"), args.string("name"),
+                                                               args.boolean("enabled")));
+    return instance_store::instance_info_json(info);
+}
 
-CommandValue nolt_open_instance_folder(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_open_instance_folder(const CallContext&, const Args& args) {
+    NOLT_TRY(const auto game_root, game_root_dir());
+    NOLT_TRY_VOID(instance_store::open_instance_folder(game_root, args.string("id"), args.string("kind"), folder_opener()));
+    return ordered_json(nullptr);
+}
 
 Result<BlockingBody> nolt_inspect_mod_metadata(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 

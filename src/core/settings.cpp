@@ -67,6 +67,7 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"dataDir", &Settings::local_data_dir},
         {"discordPipeDir", &Settings::discord_pipe_dir},
         {"browserProgram", &Settings::browser_program},
+        {"desktopOpener", &Settings::desktop_opener},
     };
     static const std::pair<const char*, std::uint32_t Settings::*> kMillisecondFields[] = {
         {"discordTickMs", &Settings::discord_tick_ms},

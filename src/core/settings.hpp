@@ -60,6 +60,8 @@ struct Settings {
     // the sign-in's wait for the browser's answer in milliseconds (0: 180 s).
     std::string browser_program;
     std::uint32_t sign_in_wait_ms = 0;
+    // The program that opens instance folders; empty: the desktop's own.
+    std::string desktop_opener;
 #endif
 };
 
@@ -71,7 +73,7 @@ void replace_settings(Settings replacement);
 // Reads a settings file: a JSON object whose members name fields of Settings
 // ("caFile", "connectTo", "dataDir", "discordPipeDir", the Discord timings
 // "discordTickMs", "discordRetryMs", "discordResendMs", "browserProgram",
-// "signInWaitMs" and the host fields by their C++ names).
+// "signInWaitMs", "desktopOpener" and the host fields by their C++ names).
 Result<Settings> load_settings_file(const std::filesystem::path& file);
 #endif
 

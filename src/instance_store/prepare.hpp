@@ -8,10 +8,9 @@
 
 namespace nolt::instance_store {
 
-inline constexpr const char* kCloseGameFirstMessage = "Najpierw zamknij Minecraft.";
-
 // Stores `profile` and lists its folder. While the game is busy nothing is
-// stored: only a profile equal to the stored one is accepted, and listed.
+// stored: only a profile equal to the stored one is accepted, and listed;
+// any other answers "Najpierw zamknij Minecraft.".
 Result<InstanceInfo> prepare_instance(const std::filesystem::path& game_root, const Profile& profile, bool game_busy);
 
 }  // namespace nolt::instance_store

@@ -1,5 +1,7 @@
 #include "instance_store/listing.hpp"
 
+#include "game_launch/game_state.hpp"
+
 #include "instance_store/prepare.hpp"
 #include "instance_store/store.hpp"
 #include "temp_folder.hpp"
@@ -175,10 +177,10 @@ TEST(PrepareInstance, StoresWhenIdleAndAcceptsOnlyTheStoredProfileWhileBusy) {
     EXPECT_TRUE(info->prepared);
     Profile changed = sample();
     changed.ram = 5;
-    EXPECT_EQ(prepare_instance(root, changed, true).error(), kCloseGameFirstMessage);
+    EXPECT_EQ(prepare_instance(root, changed, true).error(), std::string(game_launch::kCloseGameFirst));
     changed = sample();
     changed.name = "Survival ";
-    EXPECT_EQ(prepare_instance(root, changed, true).error(), kCloseGameFirstMessage);
+    EXPECT_EQ(prepare_instance(root, changed, true).error(), std::string(game_launch::kCloseGameFirst));
     EXPECT_EQ(fs::last_write_time(file), before);
     EXPECT_EQ(testing::read_file(file), profile_to_pretty_json(sample()));
 }
