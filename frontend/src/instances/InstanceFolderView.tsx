@@ -41,7 +41,7 @@ const shortcuts: readonly { kind: string; label: string }[] = [
 
 function Summary({ shown, all, bytes, folders }: { shown: number; all: number; bytes: number; folders?: boolean }) {
   return (
-    <p className="muted">
+    <p className="local-file-summary">
       {translate('Wyniki')}: {shown} / {all} · {translate('Rozmiar widocznych plików')}: {formatMiBFine(bytes)}
       {folders && ` (${translate('bez zawartości folderów')})`}
     </p>
@@ -116,10 +116,10 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
   const prepared = info?.prepared === true;
   const status = busy && info === null ? 'Automatyczne przygotowanie…' : prepared ? 'Folder gotowy' : 'Folder nieprzygotowany';
   const header = (
-    <div className="instance-folder-head">
+    <div className="folder-header">
       <h3>{translate('Katalog instancji')}</h3>
       <p>{translate(status)}</p>
-      <div className="row-actions">
+      <div className="folder-actions">
         {prepared && (
           <button type="button" className="ghost small" disabled={busy} onClick={() => openFolder('instance')}>
             {translate('Otwórz folder')}
@@ -129,7 +129,7 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
           {busy ? translate('Sprawdzanie…') : prepared ? translate('Odśwież') : translate('Ponów przygotowanie')}
         </button>
       </div>
-      {info && <code className="instance-path">{info.path}</code>}
+      {info && <code className="folder-path">{info.path}</code>}
     </div>
   );
 
@@ -143,7 +143,7 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
     <section className="panel instance-folder">
       {(showMods || showResources) && prepared ? <Fold title={translate('Folder i narzędzia')}>{header}</Fold> : header}
       {!showMods && !showResources && prepared && (
-        <div className="row-actions instance-shortcuts">
+        <div className="folder-shortcuts">
           {shortcuts.map((shortcut) => (
             <button type="button" key={shortcut.kind} className="ghost small" disabled={busy} onClick={() => openFolder(shortcut.kind)}>
               {translate(shortcut.label)}
@@ -163,9 +163,9 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
             {enabledCount} {translate('włączonych ·')} {mods.length - enabledCount} {translate('wyłączonych')}
           </p>
           {profile.loader === 'Vanilla' && (
-            <p className="muted">{translate('Ten profil jest Vanilla. Żeby korzystać z modów, potrzebny będzie odpowiedni modloader.')}</p>
+            <p className="mod-notice">{translate('Ten profil jest Vanilla. Żeby korzystać z modów, potrzebny będzie odpowiedni modloader.')}</p>
           )}
-          <div className="filters">
+          <div className="library-filters">
             <input
               type="search"
               aria-label={translate('Szukaj modów')}
@@ -186,9 +186,9 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
           </div>
           <Summary shown={shownMods.length} all={mods.length} bytes={totalBytes(shownMods)} />
           {shownMods.length > 0 ? (
-            <ul className="file-list">
+            <ul className="local-mod-list" aria-busy={busy}>
               {shownMods.map((mod) => (
-                <li key={mod.name} className="file-row">
+                <li key={mod.name} className="local-mod">
                   <span className="file-tile">JAR</span>
                   <span className="file-name">{mod.name}</span>
                   <small>
@@ -224,7 +224,7 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
       )}
       {showResources && (
         <div className="instance-resources">
-          <div className="section-tabs" role="tablist" aria-label={translate('Rodzaj zasobów')}>
+          <div className="section-tabs resource-tabs" role="tablist" aria-label={translate('Rodzaj zasobów')}>
             {(['resourcepacks', 'shaderpacks'] as const).map((kind) => (
               <button
                 type="button"
@@ -248,7 +248,7 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
               {translate('Otwórz folder')}
             </button>
           </div>
-          <div className="filters">
+          <div className="library-filters">
             <input
               type="search"
               aria-label={translate('Szukaj zasobów')}
@@ -263,9 +263,9 @@ export function InstanceFolderView({ profile, showMods = false, showResources = 
           </div>
           <Summary shown={shownPacks.length} all={packs.length} bytes={totalBytes(shownPacks)} folders />
           {shownPacks.length > 0 ? (
-            <ul className="file-list">
+            <ul className="local-mod-list" aria-busy={busy}>
               {shownPacks.map((pack) => (
-                <li key={pack.name} className="file-row">
+                <li key={pack.name} className="local-mod">
                   <span className="file-tile">{pack.isFolder ? 'DIR' : 'ZIP'}</span>
                   <span className="file-name">{pack.name}</span>
                   <small>{pack.isFolder || pack.bytes === null ? 'Folder' : formatSize(pack.bytes)}</small>

@@ -168,7 +168,7 @@ export function InstanceForm(props: DialogBodyProps) {
           {entry && !inReleases && <option value={entry.id}>{versionLabel(entry)}</option>}
         </select>
       </label>
-      <div className="form-note">
+      <div className="version-inline-details">
         <button type="button" className="ghost small" disabled={!entry || saving} onClick={() => entry && props.showVersionDetails(entry)}>
           {translate('Szczegóły')}
         </button>
@@ -200,7 +200,7 @@ export function InstanceForm(props: DialogBodyProps) {
       </div>
       <fieldset disabled={saving}>
         <legend>{translate('Ikona instancji')}</legend>
-        <div className="row-actions">
+        <div className="quality-icons">
           {profileIcons.map((icon) => (
             <button
               type="button"
@@ -242,7 +242,7 @@ export function InstanceForm(props: DialogBodyProps) {
         />
       </label>
       {changing && (
-        <label className="check">
+        <label className="auto-install">
           <input type="checkbox" checked={confirmed} disabled={saving} onChange={(event) => setConfirmed(event.target.checked)} />
           {translate('Minecraft jest zamknięty')}
           <small>
@@ -255,7 +255,7 @@ export function InstanceForm(props: DialogBodyProps) {
           {error}
         </p>
       )}
-      <label className="check">
+      <label className="auto-install">
         <input
           type="checkbox"
           checked={gameFiles && queueable}
@@ -269,7 +269,7 @@ export function InstanceForm(props: DialogBodyProps) {
             : translate('Automatyczna instalacja dostępna dla stabilnych wersji 1.20.x / 1.21.x.')}
         </small>
       </label>
-      <label className="check">
+      <label className="auto-install">
         <input type="checkbox" checked={java} disabled={saving} onChange={(event) => setJava(event.target.checked)} />
         {translate('Przygotuj wymaganą Javę')}
         <small>{translate('Dobór z metadanych Mojang: Java 8, 17 lub 21. Inne wydania nie są jeszcze obsługiwane.')}</small>

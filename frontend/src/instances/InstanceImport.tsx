@@ -8,7 +8,7 @@ import { readImportFile, type ImportCandidate } from './importCandidates';
 
 export function InstanceImport({ onChoose }: { onChoose: (candidate: ImportCandidate) => void }) {
   return (
-    <section className="panel instance-import">
+    <section className="panel compat-card">
       <Fold title={translate('Import ustawień instancji')}>
         <ImportChooser onChoose={onChoose} />
       </Fold>
@@ -63,9 +63,9 @@ function ImportChooser({ onChoose }: { onChoose: (candidate: ImportCandidate) =>
         </p>
       )}
       {candidates.length > 0 && (
-        <ul className="import-candidates">
+        <ul className="compat-result">
           {candidates.map((candidate, index) => (
-            <li key={index} className="file-row">
+            <li key={index} className="compat-row">
               <b>{candidate.name}</b>
               <small>{`${candidate.version} · ${candidate.loader} · ${candidate.ram} GB`}</small>
               <button type="button" className="ghost small" onClick={() => onChoose(candidate)}>

@@ -41,7 +41,7 @@ export function InstanceOverview(props: PageViewProps) {
   const favourite = profile.favorite === true;
   const sessions = normaliseSessions(profile.sessions);
   return (
-    <div className="instance-overview">
+    <div className="ux-overview">
       <section className="panel">
         <h2>{translate('Gotowość do uruchomienia')}</h2>
         <p className="muted">{translate('Vanilla i Fabric 1.20.x / 1.21.x. Quilt eksperymentalnie.')}</p>
@@ -95,7 +95,7 @@ export function InstanceOverview(props: PageViewProps) {
         </p>
         <p className="muted">{translate('Czas procesu gry od wersji 0.36.0; obejmuje sesje zakończone przy działającym launcherze.')}</p>
       </section>
-      <section className="panel">
+      <section className="panel session-panel">
         <div className="panel-head">
           <h2>{translate('Historia sesji')}</h2>
           <button type="button" className="ghost small" onClick={() => props.navigateTo('tools')}>
@@ -110,14 +110,14 @@ export function InstanceOverview(props: PageViewProps) {
             {sessions.map((session) => {
               const failed = session.state === 'error' || (session.exitCode !== null && session.exitCode !== 0);
               return (
-                <li key={session.startedAt}>
+                <li key={session.startedAt} className="session-row">
                   <b>{localDateTime(session.startedAt)}</b>
                   <span>
                     {translate('Czas gry')} · {formatPlaytime(session.playedMs)}
                     {typeof session.preparationMs === 'number' &&
                       ` · ${translate('Przygotowanie procesu')}: ${(session.preparationMs / 1000).toFixed(1)} s`}
                   </span>
-                  <span className={failed ? 'error-mark' : undefined}>
+                  <span className={failed ? 'session-status error' : 'session-status'}>
                     {failed ? translate('Błąd') : session.exitCode === 0 ? translate('Zakończono poprawnie') : translate('Zakończono')}
                     {session.exitCode !== null && ` · ${translate('Kod wyjścia')} ${session.exitCode}`}
                   </span>

@@ -55,15 +55,15 @@ export function InstanceLibrary(props: PageViewProps) {
   ];
   return (
     <div className="library">
-      <div className="library-stats">
+      <div className="library-stat-grid">
         {totals.map(([label, value]) => (
-          <div key={label} className="stat panel">
+          <div key={label} className="panel library-stat">
             <small>{translate(label)}</small>
             <strong>{value}</strong>
           </div>
         ))}
       </div>
-      <section className="panel library-filters">
+      <section className="panel instance-library-filters">
         <label>
           {translate('Sortuj instancje')}
           <select
@@ -99,7 +99,7 @@ export function InstanceLibrary(props: PageViewProps) {
             ))}
           </select>
         </label>
-        <label className="check">
+        <label className="favorite-filter">
           <input
             type="checkbox"
             checked={filters.favoritesOnly}
@@ -107,7 +107,7 @@ export function InstanceLibrary(props: PageViewProps) {
           />
           {translate('Tylko ulubione')}
         </label>
-        <p className="library-count">
+        <p className="library-result">
           {translate('Wyniki')}: {shownCount} / {stats.count}
         </p>
         {active && (
