@@ -4,7 +4,7 @@
 
 #include "instance_store/prepare.hpp"
 #include "instance_store/store.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

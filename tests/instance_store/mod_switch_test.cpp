@@ -2,7 +2,7 @@
 
 #include "core/plain_files.hpp"
 #include "instance_store/store.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "instance_store/store.hpp"
 
 #include "core/plain_files.hpp"
-#include "temp_folder.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
