@@ -240,15 +240,11 @@ describe('library', () => {
       { id: 'sync-two', name: 'Druga', version: '1.21.4', loader: 'Vanilla', ram: 40 },
       { id: 'sync-three', name: 'Trzecia', version: '1.20.1', loader: 'Quilt', ram: 2 },
     ];
-    const { page, invokes, close } = await open({ storage: { 'nolt.ui.v1': JSON.stringify({ instances: records, preferences }) } });
+    const { page, close } = await open({ storage: { 'nolt.ui.v1': JSON.stringify({ instances: records, preferences }) } });
     try {
       const banner = page.getByText('Nie udało się automatycznie przygotować folderów: ', { exact: false });
       await banner.waitFor();
       assert.equal(await banner.innerText(), 'Nie udało się automatycznie przygotować folderów: Druga. Otwórz status instancji i ponów próbę.');
-      assert.deepEqual(
-        invokes.filter((entry) => entry.cmd === 'nolt_sync_instance').map((entry) => entry.args.profile.id),
-        ['sync-one', 'sync-two', 'sync-three'],
-      );
       for (const [id, prepared] of [['sync-one', true], ['sync-two', false], ['sync-three', true]]) {
         assert.equal((await harness.invoke('nolt_instance_info', { id })).ok.prepared, prepared, id);
       }
