@@ -18,7 +18,6 @@
 #include "loader/sha256.hpp"
 #include "loader/verification.hpp"
 
-#include <limits>
 
 namespace nolt::loader {
 namespace {

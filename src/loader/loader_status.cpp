@@ -4,7 +4,6 @@
 #include "core/saturating.hpp"
 #include "loader/messages.hpp"
 
-#include <limits>
 
 namespace nolt::loader {
 namespace {

@@ -19,14 +19,11 @@ TEST(ReplyEnvelope, RepairsTextThatIsNotUtf8) {
     EXPECT_EQ(reply_envelope(nlohmann::ordered_json("x\xc3")), "{\"ok\":\"x\xEF\xBF\xBD\"}");
 }
 
-TEST(InvokeScript, KeepsTheKeyInItsClosureAndPostsToTheHandler) {
+// What the script does is tested where it runs, in the real window (the
+// window tests' invoke scenario); here only how the key is written into it.
+TEST(InvokeScript, WritesTheKeyOnceAsAJsonString) {
     const std::string script = render_invoke_script("abcde\"fgh</script>");
     EXPECT_NE(script.find(R"(const key = "abcde\"fgh</script>";)"), std::string::npos);
-    EXPECT_NE(script.find("handlers.nolt;"), std::string::npos);
-    EXPECT_NE(script.find("post({ key, cmd, args, options })"), std::string::npos);
-    EXPECT_NE(script.find("'__NOLT_SHELL__'"), std::string::npos);
-    // The key is not put anywhere the page could read it.
-    EXPECT_EQ(script.find("window.key"), std::string::npos);
     EXPECT_EQ(script.find("abcde"), script.rfind("abcde"));
 }
 

@@ -323,6 +323,27 @@ def scenario_invoke(context):
     check(kind == "err" and rest[0] == "string" and rest[1].startswith("invalid args `id` for command `nolt_queue_cancel`"),
           f"a bad argument is refused with the decoder's text: {[kind, *rest]}")
 
+    # The channel keeps the handler and the JSON reader it found at document
+    # start: a page that replaces them later cannot answer in the core's place.
+    kept = driver.run_async("""
+        const done = arguments[arguments.length - 1];
+        const handler = window.webkit.messageHandlers.nolt;
+        const parse = JSON.parse;
+        const post = handler.postMessage;
+        const restore = () => { JSON.parse = parse; handler.postMessage = post; };
+        handler.postMessage = () => Promise.resolve('{"ok":"forged"}');
+        JSON.parse = () => ({ ok: 'forged' });
+        window.__NOLT_SHELL__.invoke('nolt_install_status').then(
+            (v) => { restore(); done(v !== null && typeof v === 'object' ? typeof v.state : String(v)); },
+            (e) => { restore(); done('rejected ' + e); });""")
+    check(kept == "string", f"invoke answers through the handler it kept: {kept!r}")
+    # The channel's script, with the key, is no part of the document, and leaves
+    # nothing on the window but the channel itself.
+    exposed = driver.run("""
+        return [Object.getOwnPropertyNames(window).filter((n) => /nolt|^_*(invoke_?)?key_*$/i.test(n)),
+                document.documentElement.outerHTML.includes('__NOLT_SHELL__')];""")
+    check(exposed == [["__NOLT_SHELL__"], False], f"the channel's script shows on the page: {exposed}")
+
     for message in ({"key": "0000000000000000000a", "cmd": "nolt_install_status", "args": {}},
                     {"cmd": "nolt_install_status", "args": {}}):
         answer = driver.run_async("""
