@@ -1,6 +1,6 @@
 #include "release_update/install.hpp"
 
-#include "account/account_busy.hpp"
+#include "account/account_state.hpp"
 #include "core/plain_files.hpp"
 #include "core/settings.hpp"
 #include "core/text.hpp"
@@ -48,7 +48,8 @@ void let_go(platform::Process installer) {
 
 Result<void> require_nothing_running(std::string_view game_text) {
     if (game_launch::is_game_busy()) return fail(std::string(game_text));
-    if (account::account_busy().load()) return fail(std::string(kOtherOperations));
+    NOLT_TRY(const account::AccountStatus account, account::account_status_snapshot());
+    if (account.busy) return fail(std::string(kOtherOperations));
     return {};
 }
 

@@ -3,7 +3,7 @@
 // copy is covered end to end through the harness.
 #include "release_update/install.hpp"
 
-#include "account/account_busy.hpp"
+#include "account/account_state.hpp"
 #include "download_queue/hold.hpp"
 #include "download_queue/queue.hpp"
 #include "game_launch/game_state.hpp"
@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override {
         game_launch::reset_game_state_for_tests();
-        account::account_busy().store(false);
+        account::reset_account_state_for_tests();
         if (auto progress = pack_install::pack_progress_state().lock("")) (*progress)->state.clear();
     }
     Result<void> install() { return install_staged_update(manifest_.version, manifest_.sha256); }
@@ -49,6 +49,10 @@ TEST_F(UpdateInstallGuards, EachBusySubsystemRefusesAndLeavesTheQueueFree) {
     EXPECT_EQ(error_of(install()), "Poczekaj na zakończenie pozostałych operacji.");
     EXPECT_TRUE(queue_free());
     account::account_busy().store(false);
+    account::account_session().set_poisoned_for_tests(true);
+    EXPECT_EQ(error_of(install()), "Stan konta jest niedostępny.");
+    EXPECT_TRUE(queue_free());
+    account::reset_account_state_for_tests();
 
     (*pack_install::pack_progress_state().lock(""))->state = "running";
     EXPECT_EQ(error_of(install()), "Poczekaj na zakończenie pozostałych operacji.");
