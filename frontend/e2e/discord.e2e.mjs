@@ -4,6 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -24,8 +25,10 @@ after(async () => {
   rmSync(pipes, { recursive: true, force: true });
 });
 
-async function withHarness(body) {
-  const harness = await startHarness({ settings: { discord_application_id: '1180000000000000042', discordPipeDir: pipes } });
+async function withHarness(body, folder = pipes) {
+  const harness = await startHarness({
+    settings: { discord_application_id: '1180000000000000042', discordPipeDir: folder, discordTickMs: 50 },
+  });
   try {
     await body(harness);
   } finally {
@@ -128,4 +131,65 @@ describe('Discord consent', () => {
         await close();
       }
     }));
+});
+
+// A Discord client of the smallest kind on discord-ipc-0: it answers the handshake
+// with READY and every request with its own nonce, and counts the activities it was sent.
+async function startDiscord(folder) {
+  const seen = [];
+  const server = createServer((socket) => {
+    let buffer = Buffer.alloc(0);
+    socket.on('data', (chunk) => {
+      buffer = Buffer.concat([buffer, chunk]);
+      while (buffer.length >= 8 && buffer.length >= 8 + buffer.readUInt32LE(4)) {
+        const opcode = buffer.readUInt32LE(0);
+        const body = JSON.parse(buffer.subarray(8, 8 + buffer.readUInt32LE(4)).toString('utf8'));
+        buffer = buffer.subarray(8 + buffer.readUInt32LE(4));
+        const answer = opcode === 0 ? { cmd: 'DISPATCH', data: { v: 1 }, evt: 'READY' } : { cmd: 'SET_ACTIVITY', data: {}, evt: null, nonce: body.nonce };
+        if (opcode === 1) seen.push(body.args.activity);
+        const text = Buffer.from(JSON.stringify(answer));
+        const header = Buffer.alloc(8);
+        header.writeUInt32LE(1, 0);
+        header.writeUInt32LE(text.length, 4);
+        socket.write(Buffer.concat([header, text]));
+      }
+    });
+    socket.on('error', () => undefined);
+  });
+  await new Promise((resolve) => server.listen(join(folder, 'discord-ipc-0'), resolve));
+  return { seen, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+describe('Discord panel with a game', () => {
+  test('shows the shared activity while the game runs, and waits again once it has ended', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'nolt-discord-live-'));
+    const discord = await startDiscord(folder);
+    try {
+      await withHarness(async (harness) => {
+        const { page, errors, close } = await openPage(browser, harness, { storage: { [preferenceKey]: 'on' } });
+        try {
+          await page.locator('.sidebar').getByRole('button', { name: 'Ustawienia' }).click();
+          await panelState(page).filter({ hasText: 'Oczekiwanie na grę' }).waitFor();
+          assert.deepEqual(await harness.invoke('harness:set-game-state', { state: 'running', startedAt: 1_767_100_000_000 }), { ok: null });
+          await button(page, 'Odśwież stan Discorda').click();
+          await panelState(page).filter({ hasText: 'Aktywność udostępniana' }).waitFor();
+          await page.getByText('Discord potwierdził odbiór aktywności gry. Widoczność zależy od ustawień prywatności Discorda.').waitFor();
+          assert.equal(discord.seen[0].timestamps.start, 1_767_100_000);
+          await screenshot(page, 'discord-panel-connected');
+
+          assert.deepEqual(await harness.invoke('harness:set-game-state', { state: 'exited' }), { ok: null });
+          await page.waitForFunction(async () => (await window.__NOLT_SHELL__.invoke('nolt_discord_status', {})).state === 'waiting');
+          await button(page, 'Odśwież stan Discorda').click();
+          await panelState(page).filter({ hasText: 'Oczekiwanie na grę' }).waitFor();
+          assert.equal(discord.seen.at(-1), null);
+          assert.deepEqual(errors, []);
+        } finally {
+          await close();
+        }
+      }, folder);
+    } finally {
+      await discord.close();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
 });
