@@ -1,6 +1,7 @@
 // The settings group's views as the shell mounts them by page id.
 
 import type { PageModule, PageViewProps } from '../shell/viewProps';
+import { CrashLogAnalysis } from './CrashLogAnalysis';
 import { DiscordPanel } from './DiscordPanel';
 import { SettingsPage, type SettingsPageId } from './SettingsPages';
 import { UpdatePanel } from './UpdatePanel';
@@ -16,7 +17,7 @@ function settingsView(page: SettingsPageId) {
         catalogVersions={props.catalog.catalog?.versions.length ?? null}
         navigateTo={(target) => props.navigateTo(target as PageViewProps['page'])}
         showToast={props.showToast}
-        renderNeighbour={(view) => (view.kind === 'discord' ? <DiscordPanel model={props.discord} /> : null)}
+        renderNeighbour={(view) => (view.kind === 'discord' ? <DiscordPanel model={props.discord} /> : <CrashLogAnalysis />)}
       />
     );
   };
