@@ -9,17 +9,17 @@ namespace nolt::mod_inspect {
 namespace {
 
 using fakeworld::make_zip;
-using fakeworld::ZipEntry;
+using fakeworld::ArchiveEntry;
 using nlohmann::json;
 
-ZipEntry entry(std::string name, std::string data) {
-    ZipEntry e;
+ArchiveEntry entry(std::string name, std::string data) {
+    ArchiveEntry e;
     e.name = std::move(name);
     e.data = std::move(data);
     return e;
 }
 
-std::string fabric_jar(const json& document, std::vector<ZipEntry> more = {}) {
+std::string fabric_jar(const json& document, std::vector<ArchiveEntry> more = {}) {
     more.insert(more.begin(), entry("fabric.mod.json", document.dump()));
     return make_zip(more);
 }
@@ -103,7 +103,7 @@ TEST(JarMetadata, LoaderFormatsAreRecognisedByTheirFiles) {
 }
 
 TEST(JarMetadata, HostileJarsEndUnreadable) {
-    std::vector<ZipEntry> crowd;
+    std::vector<ArchiveEntry> crowd;
     for (int i = 0; i < 12'001; ++i) crowd.push_back(entry("c/" + std::to_string(i), ""));
     auto lying = entry("fabric.mod.json", json{{"id", "liar"}, {"pad", std::string(kMaxMetadataBytes + 10, 'x')}}.dump());
     lying.declared_size = 20;
