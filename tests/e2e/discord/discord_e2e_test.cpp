@@ -146,9 +146,13 @@ TEST_F(DiscordEndToEnd, SwitchingOffWhileConnectedClearsAndSwitchingOnConnectsAg
     ASSERT_TRUE(discord.wait_until([](const Record& r) { return r.connections[0].closed.has_value(); }));
     EXPECT_TRUE(FakeDiscordPeer::is_clear(FakeDiscordPeer::activity_requests(discord.record()).back()));
 
-    EXPECT_EQ(harness_->invoke("nolt_discord_set_enabled", {{"enabled", true}}), status("waiting"));
+    // The thread may not have stored "off" yet: then the switch-on still reads the old state.
+    const auto again = harness_->invoke("nolt_discord_set_enabled", {{"enabled", true}});
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_TRUE((*again)["enabled"].get<bool>());
+    EXPECT_TRUE((*again)["state"] == "waiting" || (*again)["state"] == "connected") << again->dump();
+    ASSERT_TRUE(discord.wait_until([](const Record& r) { return r.connections.size() == 2 && FakeDiscordPeer::activity_requests(r).size() == 3; }));
     ASSERT_EQ(poll_state("connected"), status("connected"));
-    EXPECT_EQ(discord.record().connections.size(), 2u);
 }
 
 }  // namespace
