@@ -1,11 +1,30 @@
 // Commands of the Modrinth mods, resource packs and shader packs.
 #include "app/command_handlers.hpp"
+#include "core/app_paths.hpp"
+#include "modrinth/records.hpp"
+#include "modrinth/search.hpp"
+#include "modrinth/versions.hpp"
 
 namespace nolt::app::commands {
 
-Result<BlockingBody> nolt_modrinth_search(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_modrinth_search(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto page, modrinth::search_mods(game_root, args.string("instance"), args.string("query"),
+                                                        args.u64("offset"), args.string("sort"),
+                                                        args.string("category")));
+        return modrinth::search_page_to_json(page);
+    });
+}
 
-Result<BlockingBody> nolt_modrinth_versions(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_modrinth_versions(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto versions,
+                 modrinth::list_mod_versions(game_root, args.string("instance"), args.string("projectId")));
+        return modrinth::versions_to_json(versions);
+    });
+}
 
 Result<BlockingBody> nolt_modrinth_install(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
@@ -15,9 +34,24 @@ Result<BlockingBody> nolt_modrinth_install_plan(const CallContext&, Args) {
     return fail(std::string(kNotAvailableYet));
 }
 
-Result<BlockingBody> nolt_resource_search(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_resource_search(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto page,
+                 modrinth::search_resources(game_root, args.string("instance"), args.string("kind"),
+                                            args.string("query"), args.u64("offset"), args.string("sort")));
+        return modrinth::search_page_to_json(page);
+    });
+}
 
-Result<BlockingBody> nolt_resource_versions(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_resource_versions(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto versions, modrinth::list_resource_versions(game_root, args.string("instance"),
+                                                                       args.string("kind"), args.string("projectId")));
+        return modrinth::versions_to_json(versions);
+    });
+}
 
 Result<BlockingBody> nolt_resource_install(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
