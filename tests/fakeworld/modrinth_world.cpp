@@ -2,6 +2,7 @@
 
 #include "core/digest.hpp"
 #include "core/settings.hpp"
+#include "support/real_fixtures.hpp"
 
 #include <httplib.h>
 
@@ -194,7 +195,9 @@ nlohmann::json ModrinthWorld::hit(const std::string& project_id, const std::stri
     };
 }
 
-std::filesystem::path real_modrinth_fixtures() { return real_fixtures_subfolder("modrinth", "project_fabric-api.json"); }
+std::filesystem::path real_modrinth_fixtures() {
+    return testing::real_fixtures_subfolder("modrinth", "project_fabric-api.json");
+}
 
 nlohmann::json read_modrinth_fixture(const std::string& name) {
     std::ifstream in(real_modrinth_fixtures() / name, std::ios::binary);

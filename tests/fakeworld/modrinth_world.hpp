@@ -73,7 +73,8 @@ private:
     std::shared_ptr<Served> served_;
 };
 
-// The folder of real Modrinth answers, or empty when the fixtures are absent.
+// The folder of real Modrinth answers, or empty when the fixtures are absent
+// (a failure under CI=true).
 std::filesystem::path real_modrinth_fixtures();
 // A real fixture document.
 nlohmann::json read_modrinth_fixture(const std::string& name);
