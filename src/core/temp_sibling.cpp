@@ -18,15 +18,13 @@ std::atomic<std::uint64_t>& temp_name_counter() {
     return counter;
 }
 
-// Nanoseconds since 1970 as decimal text, without leading zeros; written from
-// the two halves so no range limit applies.
+}  // namespace
+
 std::string nanoseconds_text(const platform::UnixTime& time) {
     if (time.seconds == 0) return std::to_string(time.nanoseconds);
     std::string fraction = std::to_string(time.nanoseconds);
     return std::to_string(time.seconds) + std::string(9 - fraction.size(), '0') + fraction;
 }
-
-}  // namespace
 
 Result<std::filesystem::path> temp_sibling_path(const std::filesystem::path& target) {
     // A path ending in a separator, "." or ".." (or a bare root) names no file.

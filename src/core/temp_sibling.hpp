@@ -2,6 +2,7 @@
 // names, and a guard that removes one a failed write leaves behind.
 #pragma once
 #include "core/result.hpp"
+#include "platform/system_info.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include <utility>
 
 namespace nolt {
+
+// Nanoseconds since 1970 as decimal text, without leading zeros; written from
+// the two halves so no range limit applies.
+std::string nanoseconds_text(const platform::UnixTime& time);
 
 // `<name>.nolt-part-<pid>-<unix ns>-<counter>` in the target's folder. The
 // counter is process-wide, so two names of one process never repeat. Creates

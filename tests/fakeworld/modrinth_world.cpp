@@ -56,6 +56,7 @@ struct ModrinthWorld::Served {
     std::optional<std::string> search_facets;
     std::string search_answer;
     std::map<std::string, std::vector<QueryPairs>> queries;
+    std::map<std::string, nlohmann::json> published;  // version lists by project
 };
 
 ModrinthWorld::ModrinthWorld(FakeWorld& world)
@@ -193,6 +194,32 @@ nlohmann::json ModrinthWorld::hit(const std::string& project_id, const std::stri
         {"client_side", "required"},
         {"server_side", "optional"},
     };
+}
+
+nlohmann::json ModrinthWorld::publish_mod(const std::string& project_id, const std::string& version_id,
+                                          const std::string& filename, const nlohmann::json& dependencies,
+                                          const std::string& date_published, std::string bytes) {
+    auto project_document = project(project_id, "mod", {"fabric", "quilt"}, {"1.21", "1.21.1"});
+    project_document["title"] = "Mod " + project_id;
+    put_project(project_document);
+    auto published = version(project_id, version_id, filename, {"fabric", "quilt"}, {"1.21.1"}, date_published,
+                             std::move(bytes));
+    published["dependencies"] = dependencies;
+    put_version(published);
+    nlohmann::json list;
+    {
+        std::lock_guard lock(served_->mutex);
+        auto& versions = served_->published[project_id];
+        if (!versions.is_array()) versions = nlohmann::json::array();
+        versions.push_back(published);
+        list = versions;
+    }
+    put_version_list(project_id, list);
+    return published;
+}
+
+nlohmann::json ModrinthWorld::requires_project(const std::string& project_id, const std::string& type) {
+    return {{"project_id", project_id}, {"version_id", nullptr}, {"file_name", nullptr}, {"dependency_type", type}};
 }
 
 std::filesystem::path real_modrinth_fixtures() {

@@ -61,6 +61,15 @@ public:
     static nlohmann::json hit(const std::string& project_id, const std::string& type,
                               const std::vector<std::string>& categories,
                               const std::vector<std::string>& game_versions);
+    // Publishes a Fabric mod for 1.21.1: its project (titled "Mod <id>"), and
+    // one more version of it, also appended to the project's version list,
+    // with these dependencies; the CDN serves its file. Answers the version.
+    nlohmann::json publish_mod(const std::string& project_id, const std::string& version_id,
+                               const std::string& filename, const nlohmann::json& dependencies = nlohmann::json::array(),
+                               const std::string& date_published = "2024-06-01T00:00:00Z", std::string bytes = "");
+    // A dependency declaration.
+    static nlohmann::json requires_project(const std::string& project_id, const std::string& type = "required");
+
     // The CDN address of a version's file.
     std::string file_url(const std::string& project_id, const std::string& version_id,
                          const std::string& filename) const;

@@ -29,6 +29,7 @@ export type CoreMessageOwner =
   | "java_runtime/"
   | "loader/"
   | "modrinth/"
+  | "modrinth/resource_install"
   | "pack_install/"
   | "release_update/"
   | "world_backup/";
@@ -961,7 +962,7 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Czas logowania minął. Spróbuj ponownie.", "Sign-in timed out. Try again.", "account/"],
   ["Pliki gry są niekompletne albo wersja Java jest nieobsługiwana. Najpierw przygotuj grę.", "The game files are incomplete or the Java version is not supported. Prepare the game first.", "game_launch/launch"],
   ["Minecraft jest już uruchamiany lub działa.", "Minecraft is already starting or running.", "game_launch/"],
-  ["Wydanie zasobów wymaga ręcznego rozwiązania zależności.", "This resource release requires resolving dependencies manually.", "modrinth/"],
+  ["Wydanie zasobów wymaga ręcznego rozwiązania zależności.", "This resource release requires resolving dependencies manually.", "modrinth/resource_install"],
   ["Nieprawidłowy rodzaj zasobów.", "Invalid resource type.", "modrinth/"],
   ["Nieprawidłowy projekt zasobów.", "Invalid resource project.", "modrinth/"],
   ["Projekt zasobów nie jest zgodny z instancją.", "The resource project is not compatible with the instance.", "modrinth/"],
@@ -969,11 +970,11 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Brak głównego pliku ZIP.", "The main ZIP file is missing.", "modrinth/"],
   ["Nieprawidłowa nazwa ZIP.", "Invalid ZIP name.", "modrinth/"],
   ["Nieprawidłowy rozmiar ZIP.", "Invalid ZIP size.", "modrinth/"],
-  ["Nieprawidłowa liczba wpisów ZIP.", "Invalid number of ZIP entries.", "modrinth/"],
-  ["ZIP nie zawiera oczekiwanej struktury zasobów.", "The ZIP does not contain the expected resource structure.", "modrinth/"],
-  ["Potwierdź pobranie zasobów.", "Confirm downloading the resources.", "modrinth/"],
-  ["Plik o tej nazwie już istnieje. Niczego nie nadpisano.", "A file with this name already exists. Nothing was overwritten.", "modrinth/"],
-  ["Zamknij Minecraft przed zmianą zasobów.", "Close Minecraft before changing resources.", "modrinth/"],
+  ["Nieprawidłowa liczba wpisów ZIP.", "Invalid number of ZIP entries.", "modrinth/resource_install"],
+  ["ZIP nie zawiera oczekiwanej struktury zasobów.", "The ZIP does not contain the expected resource structure.", "modrinth/resource_install"],
+  ["Potwierdź pobranie zasobów.", "Confirm downloading the resources.", "modrinth/resource_install"],
+  ["Plik o tej nazwie już istnieje. Niczego nie nadpisano.", "A file with this name already exists. Nothing was overwritten.", "modrinth/resource_install"],
+  ["Zamknij Minecraft przed zmianą zasobów.", "Close Minecraft before changing resources.", "modrinth/resource_install"],
   ["Brak paczki pobranej w tej sesji.", "No package downloaded in this session.", "release_update/"],
   ["Nieprawidłowy katalog aktualizacji.", "Invalid update folder.", "release_update/"],
   ["Integracja Discord niedostępna.", "Discord integration unavailable.", "discord_presence/"],
