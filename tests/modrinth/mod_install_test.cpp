@@ -233,6 +233,21 @@ TEST_F(ModInstall, ReceiptsNoLongerMatchingTheirFileAreReported) {
     EXPECT_NE(install('d', approved("d")).error().find("missing field `project`"), std::string::npos);
 }
 
+TEST_F(ModInstall, APlusSignInTheNameIsReachedInEachOfItsSpellings) {
+    for (const std::string spelling : {"+", "%2B", "%2b"}) {
+        make_instance("plus", "1.21.1", "Fabric");
+        auto version = modrinth_.publish_mod(id('p'), version_of('p'), "p+p.jar", Json::array(), "2024-06-01T00:00:00Z",
+                                             "plus jar");
+        version["files"][0]["url"] = "https://cdn.modrinth.com/data/" + id('p') + "/versions/" + version_of('p') +
+                                     "/p" + spelling + "p.jar";
+        modrinth_.put_version(version);
+        const auto installed = install_mod_plan(game_root_, "plus", id('p'), version_of('p'), approved("p"), false);
+        ASSERT_TRUE(installed) << spelling << ": " << installed.error();
+        EXPECT_EQ(read_all(mods_folder("plus") / "p+p.jar"), "plus jar") << spelling;
+        std::filesystem::remove_all(game_root_ / "instances" / "plus");
+    }
+}
+
 TEST(NewFiles, NeverReplaceAndLeaveNoTemporaryFile) {
     nolt::testing::TempFolder folder;
     const auto target = folder / "mod.jar";

@@ -135,3 +135,109 @@ TEST_F(ModrinthEndToEnd, VersionListsOfModsAndPacks) {
 
 }  // namespace
 }  // namespace nolt::e2e
+
+namespace nolt::e2e {
+namespace {
+
+class ModInstallEndToEnd : public ModrinthEndToEnd {
+protected:
+    static std::string pid(char c) { return std::string(7, c) + "1"; }
+    static std::string vid(char c) { return std::string(7, c) + "V"; }
+    void mod(char c, const Json& deps = Json::array()) {
+        modrinth_.publish_mod(pid(c), vid(c), std::string(1, c) + ".jar", deps, "2024-06-01T00:00:00Z",
+                              "bytes of " + std::string(1, c));
+    }
+    static Json on(char c) { return ModrinthWorld::requires_project(pid(c)); }
+    std::size_t cdn_requests() const {
+        std::size_t n = 0;
+        for (const auto& request : world_.requests())
+            if (request.host == modrinth_.cdn_host()) ++n;
+        return n;
+    }
+};
+
+TEST_F(ModInstallEndToEnd, PlanInstallReuseAndAStopMidway) {
+    mod('d');
+    mod('b', Json::array({on('d')}));
+    mod('c', Json::array({on('d')}));
+    mod('a', Json::array({on('b'), on('c')}));
+    const Json plan = ok("nolt_modrinth_plan", {{"instance", "fab"}, {"projectId", pid('a')}, {"versionId", vid('a')}});
+    ASSERT_EQ(plan["items"].size(), 4u) << plan.dump();
+    Json approved = Json::array();
+    for (const auto& item : plan["items"]) approved.push_back(item["id"]);
+    EXPECT_EQ(approved, Json::array({vid('d'), vid('b'), vid('c'), vid('a')}));
+    EXPECT_EQ(plan["downloadBytes"], 40);
+
+    const Json args = {{"instance", "fab"},    {"projectId", pid('a')}, {"versionId", vid('a')},
+                       {"approved", approved}, {"ackConflicts", false}};
+    const Json installed = ok("nolt_modrinth_install_plan", args);
+    ASSERT_EQ(installed.size(), 4u) << installed.dump();
+    const auto instance = game_root() / "instances" / "fab";
+    for (const char c : std::string("abcd")) {
+        std::ifstream in(instance / "mods" / (std::string(1, c) + ".jar"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes, "bytes of " + std::string(1, c));
+        EXPECT_TRUE(std::filesystem::is_regular_file(instance / "modrinth" / (pid(c) + ".json")));
+    }
+
+    // Installed mods show as such in the search.
+    modrinth_.put_search(R"([["project_type:mod"],["categories:fabric"],["versions:1.21.1"],)"
+                         R"(["client_side:required","client_side:optional"]])",
+                         {{"hits", Json::array({ModrinthWorld::hit(pid('a'), "mod", {"fabric"}, {"1.21.1"})})}});
+    const Json search_args = {{"instance", "fab"}, {"query", ""}, {"offset", 0}, {"sort", "relevance"}, {"category", ""}};
+    EXPECT_EQ(ok("nolt_modrinth_search", search_args)["hits"][0]["localState"], "enabled");
+    std::filesystem::rename(instance / "mods" / "a.jar", instance / "mods" / "a.jar.disabled");
+    EXPECT_EQ(ok("nolt_modrinth_search", search_args)["hits"][0]["localState"], "disabled");
+    std::filesystem::rename(instance / "mods" / "a.jar.disabled", instance / "mods" / "a.jar");
+
+    // Again: everything reused, nothing fetched.
+    world_.clear_requests();
+    const Json again = ok("nolt_modrinth_install_plan", args);
+    for (const auto& file : again) EXPECT_TRUE(file["reused"]) << file.dump();
+    EXPECT_EQ(cdn_requests(), 0u);
+
+    // A new mod whose second file arrives damaged: the first stays, receipted.
+    mod('y');
+    mod('z');
+    mod('x', Json::array({on('y'), on('z')}));
+    world_.set_fault(modrinth_.cdn_host(), "/data/" + pid('z') + "/versions/" + vid('z') + "/z.jar",
+                     fakeworld::Fault::of(fakeworld::Fault::Kind::wrong_bytes));
+    EXPECT_EQ(err("nolt_modrinth_install_plan", {{"instance", "fab"},
+                                                 {"projectId", pid('x')},
+                                                 {"versionId", vid('x')},
+                                                 {"approved", Json::array({vid('y'), vid('z'), vid('x')})},
+                                                 {"ackConflicts", false}}),
+              "Instalacja zatrzymana (przetworzono 1 z 3 plików). Poprawne pliki pozostają na dysku. "
+              "Plik nie zgadza się z sumą SHA-512 lub rozmiarem Modrinth.");
+    EXPECT_TRUE(std::filesystem::exists(instance / "mods" / "y.jar"));
+    EXPECT_TRUE(std::filesystem::exists(instance / "modrinth" / (pid('y') + ".json")));
+    EXPECT_FALSE(std::filesystem::exists(instance / "mods" / "z.jar"));
+    EXPECT_FALSE(std::filesystem::exists(instance / "modrinth" / (pid('z') + ".json")));
+
+    // A mod file changed by hand no longer matches its receipt.
+    std::ofstream(instance / "mods" / "d.jar", std::ios::binary) << "edited";
+    EXPECT_EQ(err("nolt_modrinth_plan", {{"instance", "fab"}, {"projectId", pid('a')}, {"versionId", vid('a')}}),
+              "Plik d.jar ma inną zawartość. Niczego nie nadpisano.");
+}
+
+TEST_F(ModInstallEndToEnd, OneVersionAloneAndTheArgumentChecks) {
+    mod('d');
+    mod('a', Json::array({on('d')}));
+    EXPECT_EQ(err("nolt_modrinth_install",
+                  {{"instance", "fab"}, {"projectId", pid('a')}, {"versionId", vid('a')}, {"ackDependencies", false}}),
+              "Potwierdź informację o zależnościach i konfliktach.");
+    const Json alone = ok("nolt_modrinth_install",
+                          {{"instance", "fab"}, {"projectId", pid('a')}, {"versionId", vid('a')}, {"ackDependencies", true}});
+    EXPECT_EQ(alone, Json({{"filename", "a.jar"}, {"version", "1.0." + vid('a')}, {"bytes", 10}, {"reused", false},
+                           {"required", 1}}));
+    EXPECT_FALSE(std::filesystem::exists(game_root() / "instances" / "fab" / "mods" / "d.jar"));
+    EXPECT_EQ(err("nolt_modrinth_install_plan", {{"instance", "fab"},
+                                                 {"projectId", pid('a')},
+                                                 {"versionId", vid('a')},
+                                                 {"approved", Json::array()},
+                                                 {"ackConflicts", false}}),
+              "Nieprawidłowa lista zatwierdzonych wersji.");
+}
+
+}  // namespace
+}  // namespace nolt::e2e
