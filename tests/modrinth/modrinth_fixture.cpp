@@ -24,6 +24,9 @@ void ModrinthFixture::write_receipt(const std::string& instance, const std::stri
     std::ofstream(folder / (project + ".json"), std::ios::binary) << text;
 }
 
+std::string id(char c) { return std::string(7, c) + "1"; }
+std::string version_of(char c) { return std::string(7, c) + "V"; }
+
 std::string some_sha512() { return std::string(64, 'a') + std::string(64, '0'); }
 
 }  // namespace nolt::modrinth::testing

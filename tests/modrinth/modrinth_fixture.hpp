@@ -27,6 +27,11 @@ protected:
     std::filesystem::path game_root_;
 };
 
+// The project id and version id of test mod `c`: seven times `c`, then "1"
+// or "V".
+std::string id(char c);
+std::string version_of(char c);
+
 // 128 hex digits.
 std::string some_sha512();
 

@@ -14,8 +14,8 @@ using fakeworld::ModrinthWorld;
 using testing::ModrinthFixture;
 using Json = nlohmann::json;
 
-std::string id(char c) { return std::string(7, c) + "1"; }
-std::string version_of(char c) { return std::string(7, c) + "V"; }
+using testing::id;
+using testing::version_of;
 
 class Planner : public ModrinthFixture {
 protected:
