@@ -10,8 +10,8 @@ if(NOLT_FUZZ)
       "${CMAKE_SOURCE_DIR}/src/core/digest.cpp"
       "${CMAKE_SOURCE_DIR}/src/core/settings.cpp"
       "${CMAKE_SOURCE_DIR}/src/core/http.cpp"
+      "${CMAKE_SOURCE_DIR}/src/core/http_headers.cpp"
     LIBS CURL::libcurl OpenSSL::Crypto nlohmann_json::nlohmann_json)
-  # The build settings the settings record reads, empty as in a plain build.
-  target_compile_definitions(fuzz_modrinth_answers PRIVATE NOLT_OAUTH_CLIENT_ID="" NOLT_DISCORD_APPLICATION_ID=""
-    NOLT_RELEASE_CHANNEL_URL="" NOLT_UPDATE_PUBLIC_KEY="")
+  # The settings record reads the build's settings.
+  target_compile_definitions(fuzz_modrinth_answers PRIVATE $<TARGET_PROPERTY:nolt_core,INTERFACE_COMPILE_DEFINITIONS>)
 endif()
