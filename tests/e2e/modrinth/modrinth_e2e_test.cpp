@@ -186,9 +186,13 @@ TEST_F(ModInstallEndToEnd, PlanInstallReuseAndAStopMidway) {
                          {{"hits", Json::array({ModrinthWorld::hit(pid('a'), "mod", {"fabric"}, {"1.21.1"})})}});
     const Json search_args = {{"instance", "fab"}, {"query", ""}, {"offset", 0}, {"sort", "relevance"}, {"category", ""}};
     EXPECT_EQ(ok("nolt_modrinth_search", search_args)["hits"][0]["localState"], "enabled");
-    std::filesystem::rename(instance / "mods" / "a.jar", instance / "mods" / "a.jar.disabled");
+    ok("nolt_set_mod_enabled", {{"id", "fab"}, {"name", "a.jar"}, {"enabled", false}});
     EXPECT_EQ(ok("nolt_modrinth_search", search_args)["hits"][0]["localState"], "disabled");
-    std::filesystem::rename(instance / "mods" / "a.jar.disabled", instance / "mods" / "a.jar");
+    // Switched off, the planned file is refused rather than fetched again.
+    EXPECT_EQ(err("nolt_modrinth_plan", {{"instance", "fab"}, {"projectId", pid('a')}, {"versionId", vid('a')}}),
+              "Ten plik znajduje się w modach wyłączonych. Włącz go w bibliotece lokalnej.");
+    ok("nolt_set_mod_enabled", {{"id", "fab"}, {"name", "a.jar.disabled"}, {"enabled", true}});
+    EXPECT_EQ(ok("nolt_modrinth_search", search_args)["hits"][0]["localState"], "enabled");
 
     // Again: everything reused, nothing fetched.
     world_.clear_requests();
