@@ -22,6 +22,7 @@ if(NOLT_FUZZ)
   nolt_fuzz_target(command_envelope SOURCES
     "${CMAKE_SOURCE_DIR}/src/app/command_envelope.cpp"
     "${CMAKE_SOURCE_DIR}/src/app/arguments.cpp"
+    "${CMAKE_SOURCE_DIR}/src/instance_store/profile.cpp"
     ${nolt_fuzz_json})
   nolt_fuzz_target(download_name SOURCES "${CMAKE_SOURCE_DIR}/src/app/download_name.cpp")
   nolt_fuzz_target(http_headers SOURCES "${CMAKE_SOURCE_DIR}/src/core/http_headers.cpp" ${nolt_fuzz_text})
