@@ -1,6 +1,6 @@
 // The game-file install at the asset-object cap, in process against the fake
-// Mojang hosts. It writes 50,000 files, so it runs with the end-to-end suites
-// rather than under the sanitizers.
+// Mojang hosts. It writes 50,000 files: a scale test, run by the dev pass
+// and left out of the sanitizer pass.
 #include "downloader/flags.hpp"
 #include "downloader/install.hpp"
 #include "downloader/install_status.hpp"
