@@ -18,6 +18,8 @@
 #include "loader/sha256.hpp"
 #include "loader/verification.hpp"
 
+#include <atomic>
+#include <stdexcept>
 
 namespace nolt::loader {
 namespace {
@@ -123,9 +125,25 @@ private:
 
 }  // namespace
 
+#ifdef NOLT_TEST_HOOKS
+namespace {
+std::atomic<bool>& install_throws_for_tests(const LoaderSpec& spec) {
+    static std::atomic<bool> fabric{false}, quilt{false};
+    return spec.which == Loader::fabric ? fabric : quilt;
+}
+}  // namespace
+
+void set_loader_install_throws_for_tests(const LoaderSpec& spec, bool throws) {
+    install_throws_for_tests(spec).store(throws);
+}
+#endif
+
 void run_loader_install(const LoaderSpec& spec, const std::filesystem::path& game_root, const std::string& game) {
     Result<void> outcome;
     try {
+#ifdef NOLT_TEST_HOOKS
+        if (install_throws_for_tests(spec).load()) throw std::runtime_error("install run made to throw");
+#endif
         outcome = InstallRun(spec, game_root, game).run();
     } catch (...) {
         // A thread body must not end the process; the page gets a failure.

@@ -19,4 +19,10 @@ void run_loader_install(const LoaderSpec& spec, const std::filesystem::path& gam
 // queue's job runner. Called once at start-up, and by tests.
 void register_loader_queue_work(const LoaderSpec& spec);
 
+#ifdef NOLT_TEST_HOOKS
+// Makes the next install runs of this loader throw before their first step
+// (or run normally again), to show how the thread reports what it did not expect.
+void set_loader_install_throws_for_tests(const LoaderSpec& spec, bool throws);
+#endif
+
 }  // namespace nolt::loader

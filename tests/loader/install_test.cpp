@@ -407,6 +407,20 @@ TEST_F(LoaderInstall, PoisonedRecordSkipsTheFinalStateButClearsTheFlag) {
     EXPECT_TRUE(verify_loader_install(spec, root(), kGame)->ready);
 }
 
+// Whatever the run did not expect ends as the loader's own unexpected-error
+// text, never as a failed final check, and the flag is still cleared.
+TEST_F(LoaderInstall, AnUnexpectedFailureGivesTheLoadersUnexpectedErrorText) {
+    for (const auto service : {LoaderService::fabric, LoaderService::quilt}) {
+        const LoaderSpec& spec = testing::spec_of(service);
+        set_loader_install_throws_for_tests(spec, true);
+        const LoaderState state = run(service);
+        set_loader_install_throws_for_tests(spec, false);
+        EXPECT_EQ(state.state, "error");
+        EXPECT_EQ(state.message, service == LoaderService::fabric ? "Nieoczekiwany błąd instalatora Fabric."
+                                                                  : "Nieoczekiwany błąd instalatora Quilt.");
+    }
+}
+
 }  // namespace
 }  // namespace nolt::loader
 
