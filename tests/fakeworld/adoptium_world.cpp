@@ -135,6 +135,10 @@ Version runtime_version(const TemurinRelease& r) {
 
 }  // namespace
 
+// Every entry carries this modification time, so a package is the same bytes
+// whenever it is built and the digest announced for it stays true.
+constexpr std::int64_t kEntryTime = 1713460000;
+
 std::string make_zip(const std::vector<ArchiveEntry>& entries) {
     zip_error_t error;
     zip_error_init(&error);
@@ -159,6 +163,7 @@ std::string make_zip(const std::vector<ArchiveEntry>& entries) {
         const auto i = static_cast<zip_uint64_t>(index);
         const std::uint32_t attributes = e.unix_mode ? (*e.unix_mode << 16) : 0;
         zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, attributes);
+        zip_file_set_mtime(archive, i, static_cast<time_t>(kEntryTime), 0);
         if (!e.compress) zip_set_file_compression(archive, i, ZIP_CM_STORE, 0);
     }
     if (zip_close(archive) != 0) throw std::runtime_error("zip: cannot write: " + zip_text(archive));
@@ -205,13 +210,14 @@ std::string make_tar_gz(const std::vector<ArchiveEntry>& entries) {
     archive* w = writer.get();
     check_written(w, archive_write_set_format_pax_restricted(w), "format");
     check_written(w, archive_write_add_filter_gzip(w), "gzip");
+    check_written(w, archive_write_set_filter_option(w, "gzip", "timestamp", nullptr), "gzip time stamp");
     check_written(w, archive_write_set_bytes_in_last_block(w, 1), "block");
     check_written(w, archive_write_open(w, &bytes, nullptr, append_to_string, nullptr), "open");
     for (const auto& e : entries) {
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), &archive_entry_free);
         archive_entry* a = entry.get();
         archive_entry_set_pathname(a, e.name.c_str());
-        archive_entry_set_mtime(a, 1713460000, 0);
+        archive_entry_set_mtime(a, kEntryTime, 0);
         std::size_t size = 0;
         if (e.link_target && e.hard_link) {
             archive_entry_set_filetype(a, AE_IFREG);
