@@ -2,6 +2,7 @@
 #include "discord_presence/ipc_frame.hpp"
 #include "discord_presence/presence_runner.hpp"
 #include "fakeworld/discord_peer.hpp"
+#include "support/wait_until.hpp"
 
 #include <dirent.h>
 #include <fstream>
@@ -89,12 +90,7 @@ protected:
 
     // Waits until the status reads `state`.
     bool state_becomes(const std::string& state, std::chrono::milliseconds limit = 10s) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (runner_->status().state == state) return true;
-            std::this_thread::yield();
-        }
-        return false;
+        return nolt::testing::wait_until([&] { return runner_->status().state == state; }, limit);
     }
 
     static std::size_t requests(const Record& r) { return FakeDiscordPeer::activity_requests(r).size(); }

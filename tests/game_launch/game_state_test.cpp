@@ -2,6 +2,7 @@
 
 #include "download_queue/queue.hpp"
 #include "platform/process.hpp"
+#include "support/wait_until.hpp"
 
 #include <gtest/gtest.h>
 
@@ -271,8 +272,7 @@ TEST_F(GameStateTest, WatcherThreadEndsARealChildAndTheQueueTakesJobsAgain) {
     EXPECT_EQ(status.state, "error");
     EXPECT_EQ(status.exit_code, 3);
     // The hold is released right after the record is written; wait for it the same way.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (queue_held() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    nolt::testing::wait_until([] { return !queue_held(); }, 30s);
     EXPECT_TRUE(download_queue::hold_download_queue());
 }
 

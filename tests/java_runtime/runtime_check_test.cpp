@@ -1,6 +1,7 @@
 #include "java_runtime/java_version_test.hpp"
 #include "java_runtime/runtime_check.hpp"
 #include "java_test_support.hpp"
+#include "support/wait_until.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -251,10 +252,7 @@ TEST_F(RuntimeCheck, CancelStopsHashingAndKillsTheTest) {
     // The cancel comes once the hanging java.exe has started and recorded its
     // process id.
     std::thread canceller([&] {
-        const auto until = std::chrono::steady_clock::now() + 60s;
-        while (recorded_pids(java.adoptium.pid_file()).empty() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(5ms);
-        }
+        nolt::testing::wait_until([&] { return !recorded_pids(java.adoptium.pid_file()).empty(); });
         java_cancel_flag() = true;
     });
     auto verified = verify(r);

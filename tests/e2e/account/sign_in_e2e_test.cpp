@@ -5,6 +5,7 @@
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/account_world.hpp"
 #include "platform/credential_store.hpp"
+#include "support/wait_until.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,7 @@ protected:
     // Waits for the browser to log a `kind` line; "authorize" means the
     // sign-in has opened it and waits for the callback.
     bool wait_for_browser(const std::string& kind = "authorize") const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!log_lines(kind).empty()) return true;
-            std::this_thread::yield();
-        }
-        return false;
+        return nolt::testing::wait_until([&] { return !log_lines(kind).empty(); }, std::chrono::seconds(30));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/adoptium_world.hpp"
 #include "fakeworld/mojang_world.hpp"
+#include "support/wait_until.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using fakeworld::Fault;
 using fakeworld::FakeWorld;
 using fakeworld::MojangWorld;
 using nlohmann::json;
+using nolt::testing::wait_until;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -43,16 +45,6 @@ std::vector<std::string> names_in(const fs::path& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Waits for a state of the file system the killed run reports through it.
-bool wait_until(const std::function<bool()>& holds, std::chrono::seconds timeout = 60s) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < until) {
-        if (holds()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return holds();
 }
 
 class LeftoversEndToEnd : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "fakeworld/fake_world.hpp"
 #include "fakeworld/release_channel_world.hpp"
 #include "support/temp_folder.hpp"
+#include "support/wait_until.hpp"
 
 #include <chrono>
 #include <functional>
@@ -24,12 +25,8 @@ using nlohmann::json;
 // The marker once the stub has written it (it renames a finished file into
 // place), or nothing when `within` passes first.
 std::optional<std::string> wait_for_marker(const std::filesystem::path& marker, std::chrono::milliseconds within) {
-    const auto until = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < until) {
-        if (std::filesystem::exists(marker)) return testing::read_file(marker);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
+    if (!nolt::testing::wait_until([&] { return std::filesystem::exists(marker); }, within)) return std::nullopt;
+    return testing::read_file(marker);
 }
 
 class UpdateEndToEnd : public ::testing::Test {
