@@ -1,6 +1,6 @@
 // The pages of one instance: its overview (readiness, settings, statistics, sessions),
-// its tools (recent launches and the folder panel) and, until the content browsers
-// take them over, its own mod and resource files.
+// its tools (recent launches and the folder panel) and, until the resource browser
+// takes it over, its own resource files.
 
 import { Icon } from '../shared/Icon';
 import { formatPlaytime } from '../shared/formatters';
@@ -154,10 +154,6 @@ export function InstanceTools(props: PageViewProps) {
       <InstanceFolderView profile={profile} />
     </>
   );
-}
-
-export function InstanceModFiles(props: PageViewProps) {
-  return props.selectedProfile ? <InstanceFolderView profile={props.selectedProfile} showMods /> : null;
 }
 
 export function InstanceResourceFiles(props: PageViewProps) {

@@ -2,7 +2,7 @@
 
 import type { PageModule } from '../shell/viewProps';
 import { InstanceForm } from './InstanceForm';
-import { InstanceModFiles, InstanceOverview, InstanceResourceFiles, InstanceTools } from './InstancePages';
+import { InstanceOverview, InstanceResourceFiles, InstanceTools } from './InstancePages';
 import { InstanceLibrary } from './LibraryView';
 
 export const pageModule: PageModule = {
@@ -10,7 +10,6 @@ export const pageModule: PageModule = {
     instances: InstanceLibrary,
     instance: InstanceOverview,
     'instance-tools': InstanceTools,
-    'instance-mods': InstanceModFiles,
     resources: InstanceResourceFiles,
   },
   dialogs: {
