@@ -20,6 +20,12 @@ inline constexpr std::string_view kAccountStateUnavailable = "Stan konta jest ni
 inline constexpr std::string_view kVaultStateUnavailable = "Stan magazynu niedostępny.";
 inline constexpr std::string_view kFinishSignInFirst = "Najpierw zakończ logowanie.";
 inline constexpr std::string_view kNoSecureConnection = "Nie można nawiązać bezpiecznego połączenia.";
+// Texts that several account operations answer.
+inline constexpr std::string_view kAccountUnavailable = "Stan konta niedostępny.";
+inline constexpr std::string_view kSignInAgain = "Zaloguj się ponownie.";
+inline constexpr std::string_view kSignInRunning = "Logowanie już trwa.";
+inline constexpr std::string_view kWaitForSignIn = "Poczekaj na zakończenie logowania.";
+inline constexpr std::string_view kWaitForAccountOperation = "Poczekaj na zakończenie operacji konta.";
 
 struct AccountSession {
     std::string access;  // game-services access token

@@ -15,7 +15,6 @@
 namespace nolt::account {
 namespace {
 
-constexpr std::string_view kSignInRunning = "Logowanie już trwa.";
 constexpr std::string_view kNoClientId = "Brak zatwierdzonego identyfikatora NOLT w konfiguracji kompilacji.";
 constexpr std::string_view kBadMicrosoftAddress = "Nieprawidłowy adres Microsoft.";
 constexpr std::string_view kAddressRefused = "Odrzucono adres logowania.";
@@ -38,15 +37,6 @@ std::filesystem::path browser_program() {
     if (auto program = settings().browser_program; !program.empty()) return program;
 #endif
     return platform::default_desktop_opener();
-}
-
-std::string form(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
-    std::string out;
-    for (const auto& [key, value] : pairs) {
-        if (!out.empty()) out += '&';
-        out += form_encode(key) + "=" + form_encode(value);
-    }
-    return out;
 }
 
 // A stream accepted from the listener, closed on every way out.
@@ -78,6 +68,15 @@ Result<std::string> wait_for_code(const LoopbackListener& listener, std::string_
 }
 
 }  // namespace
+
+std::string form_text(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+    std::string out;
+    for (const auto& [key, value] : pairs) {
+        if (!out.empty()) out += '&';
+        out += form_encode(key) + "=" + form_encode(value);
+    }
+    return out;
+}
 
 bool is_guid_text(std::string_view text) {
     if (text.size() != 36) return false;
@@ -136,7 +135,7 @@ Result<AccountStatus> run_sign_in(bool renew) {
     const auto authorize = parse_url("https://" + host + std::string(kAuthorizePath));
     if (!authorize) return fail(std::string(kBadMicrosoftAddress));
     const std::string authorize_url = authorize->href() + "?" +
-                                      form({{"client_id", *client_id},
+                                      form_text({{"client_id", *client_id},
                                             {"response_type", "code"},
                                             {"response_mode", "query"},
                                             {"redirect_uri", redirect_uri},
@@ -155,7 +154,7 @@ Result<AccountStatus> run_sign_in(bool renew) {
     exchange.method = "POST";
     exchange.url = "https://" + host + std::string(kTokenPath);
     exchange.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
-    exchange.body = form({{"client_id", *client_id},
+    exchange.body = form_text({{"client_id", *client_id},
                           {"grant_type", "authorization_code"},
                           {"code", code},
                           {"redirect_uri", redirect_uri},

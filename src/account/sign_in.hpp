@@ -6,15 +6,19 @@
 #include "account/account_state.hpp"
 #include "core/result.hpp"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace nolt::account {
 
 inline constexpr std::string_view kAuthorizePath = "/consumers/oauth2/v2.0/authorize";
 inline constexpr std::string_view kTokenPath = "/consumers/oauth2/v2.0/token";
 
+// An application/x-www-form-urlencoded body of `pairs`, in their order.
+std::string form_text(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs);
 // The build's client id when it is a GUID text (8-4-4-4-12 hex digits).
 std::optional<std::string> oauth_client_id();
 bool is_guid_text(std::string_view text);

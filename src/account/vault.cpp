@@ -1,8 +1,9 @@
 #include "account/vault.hpp"
 
+#include "core/saturating.hpp"
+#include "core/settings.hpp"
 #include "platform/credential_store.hpp"
 
-#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace nolt::account {
@@ -10,18 +11,25 @@ namespace {
 
 constexpr std::string_view kDeleteRefused = "Nie można usunąć zapisanej sesji Windows.";
 constexpr std::string_view kDeleteNotConfirmed = "Nie potwierdzono usunięcia zapisanej sesji.";
-constexpr std::string_view kWaitForSignIn = "Poczekaj na zakończenie logowania.";
-constexpr std::string_view kAccountUnavailable = "Stan konta niedostępny.";
-constexpr std::string_view kSignInAgain = "Zaloguj się ponownie.";
 constexpr std::string_view kRememberFailed = "Nie udało się zapisać sesji Windows.";
 
-std::unique_ptr<platform::CredentialEntry> open_entry() { return platform::credential_store().open(kVaultService, kVaultUser); }
-
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+std::string vault_service_name() {
+#ifdef NOLT_TEST_HOOKS
+    if (auto service = settings().vault_service; !service.empty()) return service;
+#endif
+    return std::string(kVaultService);
 }
 
 }  // namespace
+
+Result<std::uint64_t> unix_seconds_at(std::chrono::system_clock::time_point now) {
+    if (now.time_since_epoch().count() < 0) return fail(std::string(kBadSystemClock));
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count());
+}
+
+Result<std::uint64_t> unix_now_seconds() { return unix_seconds_at(std::chrono::system_clock::now()); }
+
+std::unique_ptr<platform::CredentialEntry> open_vault_entry() { return platform::credential_store().open(vault_service_name(), kVaultUser); }
 
 void set_vault_state(std::string_view word) {
     if (auto held = vault_state().lock(kVaultStateUnavailable)) **held = std::string(word);
@@ -38,9 +46,7 @@ Result<std::string> vault_record_text(const AccountSession& session, std::chrono
         record["kind"] = "renewable";
         record["refresh"] = *session.refresh;
     } else {
-        if (wall_now.time_since_epoch().count() < 0) return fail(std::string(kBadSystemClock));
-        const auto unix_seconds = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::seconds>(wall_now.time_since_epoch()).count());
+        NOLT_TRY(const auto unix_seconds, unix_seconds_at(wall_now));
         const auto left = session.expiry > steady_now
                               ? static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(session.expiry - steady_now).count())
                               : 0;
@@ -58,7 +64,7 @@ Result<std::string> vault_record_text(const AccountSession& session, std::chrono
 }
 
 Result<void> vault_delete_session() {
-    auto entry = open_entry();
+    auto entry = open_vault_entry();
     if (!entry) {
         set_vault_state(kVaultUnavailable);
         return fail(std::string(kStoreUnavailable));
@@ -77,7 +83,7 @@ Result<void> vault_delete_session() {
 
 Result<void> vault_store_session(const AccountSession& session) {
     NOLT_TRY(const auto text, vault_record_text(session, std::chrono::system_clock::now(), std::chrono::steady_clock::now()));
-    auto entry = open_entry();
+    auto entry = open_vault_entry();
     if (!entry) {
         set_vault_state(kVaultUnavailable);
         return fail(std::string(kStoreUnavailable));

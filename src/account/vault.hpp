@@ -4,9 +4,12 @@
 #pragma once
 #include "account/account_state.hpp"
 #include "core/result.hpp"
+#include "platform/credential_store.hpp"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +33,14 @@ inline constexpr std::string_view kVaultRenewalUnavailable = "renewal-unavailabl
 inline constexpr std::string_view kStoreUnavailable = "Magazyn Windows niedostępny.";
 inline constexpr std::string_view kStoreNotConfirmed = "Nie udało się potwierdzić zapisu sesji Windows.";
 inline constexpr std::string_view kBadSystemClock = "Nieprawidłowy czas systemowy.";
+
+// Whole seconds since 1970-01-01 UTC; "Nieprawidłowy czas systemowy." before.
+Result<std::uint64_t> unix_seconds_at(std::chrono::system_clock::time_point now);
+Result<std::uint64_t> unix_now_seconds();
+
+// The remembered session's entry in the credential store, or null when the
+// store cannot be used.
+std::unique_ptr<platform::CredentialEntry> open_vault_entry();
 
 // Replaces the vault word; does nothing when its lock is unusable.
 void set_vault_state(std::string_view word);

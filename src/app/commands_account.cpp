@@ -1,5 +1,7 @@
 // Commands of the Microsoft account and the game session.
 #include "account/account_state.hpp"
+#include "account/renewal.hpp"
+#include "account/restore.hpp"
 #include "account/sign_in.hpp"
 #include "account/vault.hpp"
 #include "app/command_handlers.hpp"
@@ -21,6 +23,11 @@ Result<void> game_closed() {
 CommandValue null_or_error(Result<void> outcome) {
     if (!outcome) return fail(std::move(outcome).error());
     return ordered_json(nullptr);
+}
+
+CommandValue status_or_error(Result<account::AccountStatus> status) {
+    if (!status) return fail(std::move(status).error());
+    return account::account_status_json(*status);
 }
 
 }  // namespace
@@ -45,10 +52,7 @@ CommandValue nolt_account_status(const CallContext&, const Args&) {
 Result<BlockingBody> nolt_account_sign_in(const CallContext&, Args args) {
     const bool renew = args.optional_boolean("renew").value_or(false);
     NOLT_TRY_VOID(game_closed());
-    return BlockingBody([renew]() -> CommandValue {
-        NOLT_TRY(const auto status, account::run_sign_in(renew));
-        return account::account_status_json(status);
-    });
+    return BlockingBody([renew] { return status_or_error(account::run_sign_in(renew)); });
 }
 
 CommandValue nolt_account_cancel(const CallContext&, const Args&) {
@@ -63,9 +67,15 @@ Result<BlockingBody> nolt_account_remember(const CallContext&, Args) {
     return BlockingBody([] { return null_or_error(account::remember_session()); });
 }
 
-Result<BlockingBody> nolt_account_renew(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_renew(const CallContext&, Args) {
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([] { return status_or_error(account::renew_held_session()); });
+}
 
-Result<BlockingBody> nolt_account_restore(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_restore(const CallContext&, Args) {
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([] { return status_or_error(account::restore_session(false)); });
+}
 
 Result<BlockingBody> nolt_account_forget(const CallContext&, Args) {
     NOLT_TRY_VOID(game_closed());

@@ -1,5 +1,6 @@
 #include "app/startup_restore.hpp"
 
+#include "account/restore.hpp"
 #include "core/task_runtime.hpp"
 
 #include <atomic>
@@ -9,21 +10,21 @@ namespace {
 
 std::atomic<bool> startup_restore_done{false};
 
-// Restores the remembered session only when its stored record allows an
-// automatic restore. There is no account store in the program yet, so there
-// is never a remembered session to restore.
-void restore_remembered_session_automatically() {}
-
 }  // namespace
 
 bool startup_session_restore_task() {
     if (startup_restore_done.exchange(true)) return false;
-    restore_remembered_session_automatically();
+    // Only the stored record's `auto` lets it go on; the page reads the
+    // outcome from the account status.
+    (void)account::restore_session(true);
     return true;
 }
 
-void start_startup_session_restore() {
-    tasks::spawn_blocking([] { startup_session_restore_task(); });
+void start_startup_session_restore(std::function<void()> done) {
+    tasks::spawn_blocking([done = std::move(done)] {
+        startup_session_restore_task();
+        if (done) done();
+    });
 }
 
 }  // namespace nolt::app

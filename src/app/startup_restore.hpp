@@ -1,5 +1,6 @@
 // The one background restore of the remembered account session at start.
 #pragma once
+#include <functional>
 
 namespace nolt::app {
 
@@ -9,7 +10,8 @@ namespace nolt::app {
 // ran the restore.
 bool startup_session_restore_task();
 
-// Hands the task to the blocking pool and forgets it.
-void start_startup_session_restore();
+// Hands the task to the blocking pool and forgets it; `done`, when given,
+// runs once the task has ended.
+void start_startup_session_restore(std::function<void()> done = {});
 
 }  // namespace nolt::app

@@ -52,6 +52,7 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"xbox_auth_host", &Settings::xbox_auth_host},
         {"xbox_xsts_host", &Settings::xbox_xsts_host},
         {"minecraft_services_host", &Settings::minecraft_services_host},
+        {"texture_host", &Settings::texture_host},
         {"fabric_meta_host", &Settings::fabric_meta_host},
         {"fabric_maven_host", &Settings::fabric_maven_host},
         {"quilt_meta_host", &Settings::quilt_meta_host},
@@ -68,6 +69,7 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"discordPipeDir", &Settings::discord_pipe_dir},
         {"browserProgram", &Settings::browser_program},
         {"desktopOpener", &Settings::desktop_opener},
+        {"vaultService", &Settings::vault_service},
     };
     static const std::pair<const char*, std::uint32_t Settings::*> kMillisecondFields[] = {
         {"discordTickMs", &Settings::discord_tick_ms},

@@ -27,6 +27,7 @@ struct Settings {
     std::string xbox_auth_host = "auth.xboxlive.com";  // named in the user-token relying party
     std::string xbox_xsts_host = "xsts.auth.xboxlive.com";
     std::string minecraft_services_host = "api.minecraftservices.com";
+    std::string texture_host = "textures.minecraft.net";  // the host the game services name in skin addresses
     // Mod loaders.
     std::string fabric_meta_host = "meta.fabricmc.net";
     std::string fabric_maven_host = "maven.fabricmc.net";
@@ -62,6 +63,9 @@ struct Settings {
     std::uint32_t sign_in_wait_ms = 0;
     // The program that opens instance folders; empty: the desktop's own.
     std::string desktop_opener;
+    // The service name of the remembered session's keyring entry; empty: the
+    // program's own. Lets each test keep an entry of its own.
+    std::string vault_service;
 #endif
 };
 
@@ -73,7 +77,7 @@ void replace_settings(Settings replacement);
 // Reads a settings file: a JSON object whose members name fields of Settings
 // ("caFile", "connectTo", "dataDir", "discordPipeDir", the Discord timings
 // "discordTickMs", "discordRetryMs", "discordResendMs", "browserProgram",
-// "signInWaitMs", "desktopOpener" and the host fields by their C++ names).
+// "signInWaitMs", "desktopOpener", "vaultService" and the host fields by their C++ names).
 Result<Settings> load_settings_file(const std::filesystem::path& file);
 #endif
 

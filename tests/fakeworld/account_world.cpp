@@ -18,6 +18,8 @@ struct AccountWorld::State {
     mutable std::mutex mutex;
     bool decline = false;
     bool omit_refresh = false;
+    int refresh_status = 0;
+    nlohmann::json profile_skins = nlohmann::json::array();
     std::map<AccountStep, std::string> replacements;
     std::optional<AuthorizeRequest> authorize;
     std::vector<std::pair<std::string, std::string>> token_form;
@@ -143,8 +145,10 @@ AccountWorld::AccountWorld(FakeWorld& world, std::string client_id) : state_(std
             if (form["scope"] != expected.scope) return state->refuse(res, 400, "token: scope differs");
             scope = expected.scope;
         } else if (form["grant_type"] == "refresh_token") {
+            if (state->refresh_status != 0) return state->refuse(res, state->refresh_status, "token: refresh answered " + std::to_string(state->refresh_status));
             const auto& refresh = form["refresh_token"];
             if (!state->refresh_tokens.contains(refresh) || state->revoked.contains(refresh)) return state->refuse(res, 400, "token: invalid_grant");
+            if (form["scope"] != "XboxLive.signin offline_access") return state->refuse(res, 400, "token: refresh scope");
             scope = form["scope"];
         } else {
             return state->refuse(res, 400, "token: grant type");
@@ -224,7 +228,7 @@ AccountWorld::AccountWorld(FakeWorld& world, std::string client_id) : state_(std
             return state->refuse(res, 401, "profile: bearer token");
         }
         state->answer(res, AccountStep::profile,
-                      {{"id", kProfileId}, {"name", kProfileName}, {"skins", nlohmann::json::array()}, {"capes", nlohmann::json::array()}});
+                      {{"id", kProfileId}, {"name", kProfileName}, {"skins", state->profile_skins}, {"capes", nlohmann::json::array()}});
     });
 }
 
@@ -253,6 +257,35 @@ void AccountWorld::clear_replacements() {
 void AccountWorld::revoke_refresh_tokens() {
     std::lock_guard lock(state_->mutex);
     state_->revoked.insert(state_->refresh_tokens.begin(), state_->refresh_tokens.end());
+}
+
+void AccountWorld::answer_refresh_with(int status) {
+    std::lock_guard lock(state_->mutex);
+    state_->refresh_status = status;
+}
+
+std::string AccountWorld::issue_refresh_token() {
+    std::lock_guard lock(state_->mutex);
+    auto token = state_->issue("ms-refresh");
+    state_->refresh_tokens.insert(token);
+    return token;
+}
+
+std::string AccountWorld::issue_game_token() {
+    std::lock_guard lock(state_->mutex);
+    auto token = state_->issue("mc-access");
+    state_->game_tokens.insert(token);
+    return token;
+}
+
+bool AccountWorld::accepts_game_token(const std::string& token) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->game_tokens.contains(token);
+}
+
+void AccountWorld::set_profile_skins(nlohmann::json skins) {
+    std::lock_guard lock(state_->mutex);
+    state_->profile_skins = std::move(skins);
 }
 
 std::optional<AuthorizeRequest> AccountWorld::last_authorize() const {

@@ -10,6 +10,7 @@
 #include "fakeworld/fake_world.hpp"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,14 @@ public:
     void clear_replacements();
     // Refresh tokens that the token endpoint then refuses.
     void revoke_refresh_tokens();
+    // The refresh grant answers `status` (0: as usual) with an error body.
+    void answer_refresh_with(int status);
+    // Tokens the world then accepts, as if an earlier sign-in had handed them out.
+    std::string issue_refresh_token();
+    std::string issue_game_token();
+    bool accepts_game_token(const std::string& token) const;
+    // The `skins` array of the profile answer (empty at first).
+    void set_profile_skins(nlohmann::json skins);
 
     std::optional<AuthorizeRequest> last_authorize() const;
     // Form pairs of the last token request, in the order sent.

@@ -62,7 +62,7 @@ std::vector<std::string> default_host_names() {
     return {"localhost", "*.test", d.mojang_meta_host, d.mojang_data_host, d.mojang_libraries_host,
             d.mojang_resources_host, d.adoptium_api_host, d.github_host, d.github_release_asset_host,
             d.github_release_asset_host_alt, d.microsoft_login_host, d.xbox_user_host, d.xbox_auth_host, d.xbox_xsts_host,
-            d.minecraft_services_host, d.fabric_meta_host, d.fabric_maven_host, d.quilt_meta_host,
+            d.minecraft_services_host, d.texture_host, d.fabric_meta_host, d.fabric_maven_host, d.quilt_meta_host,
             d.quilt_maven_host, d.maven_central_host, d.modrinth_api_host, d.modrinth_cdn_host};
 }
 

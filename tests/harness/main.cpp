@@ -12,6 +12,11 @@
 // had one).
 // At the end of standard input the harness waits for every answer and exits 0.
 //
+// At start, as the window does, it runs the one automatic restore of the
+// remembered account session; it reads its first request only once that
+// restore has ended, so no request meets it midway (the account status then
+// tells its outcome).
+//
 // Options: --settings FILE (hosts, CA file, connect-to map, data folder),
 // --data-dir DIR, --http PORT (the bridge below; 0 picks a free port),
 // --page-dir DIR (page files the bridge serves, e.g. frontend/dist).
@@ -52,6 +57,7 @@
 #include "app/command_envelope.hpp"
 #include "app/invoke_key.hpp"
 #include "app/ipc.hpp"
+#include "app/startup_restore.hpp"
 #include "core/settings.hpp"
 #include "download_queue/hold.hpp"
 #include "game_launch/game_state.hpp"
@@ -401,6 +407,12 @@ int main(int argc, char** argv) {
     if (!data_dir.empty()) s.local_data_dir = data_dir;
     nolt::replace_settings(std::move(s));
     nolt::app::register_queue_phases();
+    {
+        std::promise<void> restored;
+        auto ended = restored.get_future();
+        nolt::app::start_startup_session_restore([&restored] { restored.set_value(); });
+        ended.wait();
+    }
 
     std::optional<Bridge> bridge;
     if (http_port) {

@@ -1,5 +1,4 @@
 #include "app/shell_bridge.hpp"
-#include "app/startup_restore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +24,6 @@ TEST(InvokeScript, WritesTheKeyOnceAsAJsonString) {
     const std::string script = render_invoke_script("abcde\"fgh</script>");
     EXPECT_NE(script.find(R"(const key = "abcde\"fgh</script>";)"), std::string::npos);
     EXPECT_EQ(script.find("abcde"), script.rfind("abcde"));
-}
-
-TEST(StartupRestore, RunsOncePerProcess) {
-    EXPECT_TRUE(startup_session_restore_task());
-    EXPECT_FALSE(startup_session_restore_task());
-    EXPECT_FALSE(startup_session_restore_task());
 }
 
 }  // namespace
