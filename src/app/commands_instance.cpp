@@ -1,31 +1,19 @@
 // Commands of the instances and the game launch.
 #include "app/command_handlers.hpp"
+#include "app/folder_opener.hpp"
 #include "core/app_paths.hpp"
-#include "core/settings.hpp"
 #include "game_launch/game_state.hpp"
 #include "instance_store/listing.hpp"
 #include "instance_store/mod_switch.hpp"
 #include "instance_store/open_folder.hpp"
 #include "instance_store/prepare.hpp"
 #include "instance_store/store.hpp"
-#include "platform/desktop_open.hpp"
 
 namespace nolt::app::commands {
 
 using nlohmann::ordered_json;
 
 Result<BlockingBody> nolt_preflight(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
-
-namespace {
-
-std::filesystem::path folder_opener() {
-#ifdef NOLT_TEST_HOOKS
-    if (const auto chosen = settings().desktop_opener; !chosen.empty()) return chosen;
-#endif
-    return platform::default_desktop_opener();
-}
-
-}  // namespace
 
 CommandValue nolt_prepare_instance(const CallContext&, const Args& args) {
     const bool busy = game_launch::is_game_busy();

@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 Result<void> open_instance_folder(const fs::path& game_root, std::string_view id, std::string_view kind,
                                   const fs::path& opener) {
     NOLT_TRY(const fs::path folder, instance_folder(game_root, id, kind));
+    return open_folder_with(folder, opener);
+}
+
+Result<void> open_folder_with(const fs::path& folder, const fs::path& opener) {
     std::error_code error;
     if (!opener.is_absolute() || !fs::is_directory(opener.parent_path(), error)) return fail(kOpenerFolderMissingMessage);
     if (!fs::is_regular_file(opener, error)) return fail(kOpenerMissingMessage);
