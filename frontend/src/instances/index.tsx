@@ -4,6 +4,7 @@ import type { PageModule } from '../shell/viewProps';
 import { InstanceForm } from './InstanceForm';
 import { InstanceOverview, InstanceResourceFiles, InstanceTools } from './InstancePages';
 import { InstanceLibrary } from './LibraryView';
+import { InstanceBackupsPage } from './WorldBackupsPanel';
 
 export const pageModule: PageModule = {
   views: {
@@ -11,6 +12,7 @@ export const pageModule: PageModule = {
     instance: InstanceOverview,
     'instance-tools': InstanceTools,
     resources: InstanceResourceFiles,
+    backups: InstanceBackupsPage,
   },
   dialogs: {
     new: InstanceForm,
