@@ -1,22 +1,32 @@
 // Commands of the modpacks.
 #include "app/command_handlers.hpp"
+#include "core/modrinth_client.hpp"
+#include "pack_install/pack_plan.hpp"
+#include "pack_install/pack_progress.hpp"
 
 namespace nolt::app::commands {
 
-using nlohmann::ordered_json;
-
 Result<BlockingBody> nolt_pack_search(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
-Result<BlockingBody> nolt_pack_plan(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_pack_plan(const CallContext&, Args args) {
+    return BlockingBody([args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const http::Client client, modrinth_http_client());
+        NOLT_TRY(const auto plan,
+                 pack_install::plan_modpack(client, args.string("projectId"), args.string("versionId")));
+        return pack_install::pack_plan_json(plan);
+    });
+}
 
 Result<BlockingBody> nolt_pack_install(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 
 CommandValue nolt_pack_progress(const CallContext&, const Args&) {
-    // The pack progress before any pack install: empty texts, zero counters.
-    return ordered_json{{"state", ""}, {"done", 0}, {"total", 0}, {"verifiedBytes", 0}, {"message", ""}};
+    return pack_install::pack_progress_json(pack_install::pack_progress_snapshot());
 }
 
-CommandValue nolt_pack_cancel(const CallContext&, const Args&) { return fail(std::string(kNotAvailableYet)); }
+CommandValue nolt_pack_cancel(const CallContext&, const Args&) {
+    pack_install::request_pack_cancel();
+    return nullptr;
+}
 
 Result<BlockingBody> nolt_pack_versions(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
 

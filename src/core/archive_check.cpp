@@ -21,37 +21,6 @@ constexpr std::uint32_t kTypeField = 0xF000;
 constexpr std::uint32_t kNonRegularBits = 0x7000;
 constexpr std::uint32_t kDirectoryType = 0x4000;
 
-// The full Unicode lower-case mapping in the root locale (never the process
-// locale: a Turkish locale would fold "I" differently), with the final sigma.
-// The text is valid UTF-8: every piece passed the file-name rule.
-std::string unicode_lower(std::string_view text) {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t wide_length = 0;
-    std::vector<UChar> wide(text.size() + 1);
-    u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wide_length, text.data(),
-                  static_cast<int32_t>(text.size()), &status);
-    if (U_FAILURE(status)) return std::string(text);
-    // Lower-casing can lengthen a text (İ becomes i + U+0307); ask again with
-    // the size ICU reports when the first buffer is short.
-    std::vector<UChar> lower(static_cast<std::size_t>(wide_length) * 3 + 1);
-    status = U_ZERO_ERROR;
-    int32_t lower_length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_length,
-                                        "", &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        lower.resize(static_cast<std::size_t>(lower_length) + 1);
-        status = U_ZERO_ERROR;
-        lower_length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_length, "",
-                                    &status);
-    }
-    if (U_FAILURE(status)) return std::string(text);
-    std::string out(static_cast<std::size_t>(lower_length) * 3 + 1, '\0');
-    int32_t out_length = 0;
-    status = U_ZERO_ERROR;
-    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, lower.data(), lower_length, &status);
-    if (U_FAILURE(status)) return std::string(text);
-    out.resize(static_cast<std::size_t>(out_length));
-    return out;
-}
 
 bool is_safe_archive_name(std::string_view name) {
     if (name.size() > kMaxNameBytes) return false;
@@ -90,6 +59,35 @@ bool record_prefix(ArchiveCheck& check, std::string_view prefix, bool is_directo
 }
 
 }  // namespace
+
+std::string unicode_lower(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t wide_length = 0;
+    std::vector<UChar> wide(text.size() + 1);
+    u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wide_length, text.data(),
+                  static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return std::string(text);
+    // Lower-casing can lengthen a text (İ becomes i + U+0307); ask again with
+    // the size ICU reports when the first buffer is short.
+    std::vector<UChar> lower(static_cast<std::size_t>(wide_length) * 3 + 1);
+    status = U_ZERO_ERROR;
+    int32_t lower_length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_length,
+                                        "", &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        lower.resize(static_cast<std::size_t>(lower_length) + 1);
+        status = U_ZERO_ERROR;
+        lower_length = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(), wide_length, "",
+                                    &status);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    std::string out(static_cast<std::size_t>(lower_length) * 3 + 1, '\0');
+    int32_t out_length = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &out_length, lower.data(), lower_length, &status);
+    if (U_FAILURE(status)) return std::string(text);
+    out.resize(static_cast<std::size_t>(out_length));
+    return out;
+}
 
 Result<void> check_archive_entry(ArchiveCheck& check, std::string_view name, bool is_directory,
                                  std::optional<std::uint32_t> unix_mode, std::uint64_t size,

@@ -33,6 +33,11 @@ Result<void> check_archive_entry(ArchiveCheck& check, std::string_view name, boo
                                  std::optional<std::uint32_t> unix_mode, std::uint64_t size,
                                  std::uint64_t max_entry_size, std::uint64_t max_total);
 
+// The full Unicode lower-case mapping in the root locale (never the process
+// locale: a Turkish locale would fold "I" differently), with the final sigma.
+// Text that is not valid UTF-8 comes back unchanged.
+std::string unicode_lower(std::string_view text);
+
 // The ZIP reader's directory test: the stored name ends in '/' or '\'.
 bool is_archive_directory_name(std::string_view name);
 

@@ -3,8 +3,6 @@
 #include "core/safe_name.hpp"
 
 #include <algorithm>
-#include <memory>
-#include <zip.h>
 
 namespace nolt::mod_inspect {
 namespace {
@@ -15,13 +13,6 @@ constexpr const char* kUnreadable = "unreadable";
 constexpr std::size_t kMaxListEntries = 128;
 constexpr std::size_t kRangeElements = 16;
 constexpr std::size_t kMaxNestedPath = 512;
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
-};
 
 // A JSON string of 1 to `limit` bytes without control characters.
 std::optional<std::string> bounded_text(const json& value, std::size_t limit) {
@@ -80,7 +71,7 @@ std::vector<std::string> range_texts(const json& value) {
     return out;
 }
 
-Result<json> read_json_entry(zip_t* archive, const char* name, bool& present) {
+Result<json> read_json_entry(ZipReader& archive, const char* name, bool& present) {
     NOLT_TRY(auto bytes, read_archive_entry_capped(archive, name, kMaxMetadataBytes));
     present = bytes.has_value();
     if (!bytes) return json();
@@ -89,7 +80,7 @@ Result<json> read_json_entry(zip_t* archive, const char* name, bool& present) {
     return document;
 }
 
-void read_nested_jars(zip_t* archive, const json& document, ModMetadata& record, NestedBudget& budget, int depth) {
+void read_nested_jars(ZipReader& archive, const json& document, ModMetadata& record, NestedBudget& budget, int depth) {
     const json& jars = member(document, "jars");
     if (!jars.is_array()) return;
     for (const json& element : jars) {
@@ -122,9 +113,8 @@ void read_nested_jars(zip_t* archive, const json& document, ModMetadata& record,
     }
 }
 
-Result<void> read_metadata(zip_t* archive, ModMetadata& record, NestedBudget& budget, int depth) {
-    const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    if (entries < 0 || static_cast<std::uint64_t>(entries) > kMaxJarEntries) return fail(kUnreadable);
+Result<void> read_metadata(ZipReader& archive, ModMetadata& record, NestedBudget& budget, int depth) {
+    if (archive.entry_count() > kMaxJarEntries) return fail(kUnreadable);
 
     bool present = false;
     NOLT_TRY(const json fabric, read_json_entry(archive, "fabric.mod.json", present));
@@ -157,28 +147,14 @@ Result<void> read_metadata(zip_t* archive, ModMetadata& record, NestedBudget& bu
 
 }  // namespace
 
-Result<std::optional<std::string>> read_archive_entry_capped(zip_t* archive, std::string_view name, std::uint64_t limit) {
-    const std::string wanted(name);
-    // libzip reads names without the UTF-8 flag that are not valid UTF-8 as code page 437.
-    const zip_int64_t index = zip_name_locate(archive, wanted.c_str(), ZIP_FL_ENC_GUESS);
-    if (index < 0) return std::optional<std::string>();
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0) return fail(kUnreadable);
-    if (wanted.ends_with('/') || wanted.ends_with('\\')) return fail(kUnreadable);
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > limit) return fail(kUnreadable);
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
-    if (!file) return fail(kUnreadable);
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof(buffer));
-        if (n < 0) return fail(kUnreadable);
-        if (n == 0) break;
-        if (bytes.size() + static_cast<std::uint64_t>(n) > limit) return fail(kUnreadable);
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return std::optional<std::string>(std::move(bytes));
+Result<std::optional<std::string>> read_archive_entry_capped(ZipReader& archive, std::string_view name, std::uint64_t limit) {
+    const auto index = archive.find(name);
+    if (!index) return std::optional<std::string>();
+    const auto info = archive.entry(*index);
+    if (!info || info->is_directory || info->size > limit) return fail(kUnreadable);
+    auto bytes = archive.read_capped(*index, limit);
+    if (!bytes) return fail(kUnreadable);
+    return std::optional<std::string>(std::move(*bytes));
 }
 
 void read_fabric_fields(const json& document, ModMetadata& record) {
@@ -207,22 +183,14 @@ void read_fabric_fields(const json& document, ModMetadata& record) {
     if (!record.id) record.unreadable = true;
 }
 
-Result<void> read_jar_metadata(zip_t* archive, ModMetadata& record, NestedBudget& budget) {
+Result<void> read_jar_metadata(ZipReader& archive, ModMetadata& record, NestedBudget& budget) {
     return read_metadata(archive, record, budget, 0);
 }
 
 Result<void> read_nested_jar_metadata(std::string bytes, ModMetadata& record, NestedBudget& budget, int depth) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source) return fail(kUnreadable);
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
-        return fail(kUnreadable);
-    }
-    return read_metadata(archive.get(), record, budget, depth);
+    auto archive = ZipReader::open(bytes);
+    if (!archive) return fail(kUnreadable);
+    return read_metadata(*archive, record, budget, depth);
 }
 
 nlohmann::ordered_json mod_metadata_json(const ModMetadata& record) {

@@ -3,6 +3,7 @@
 // JARs it nests read the same way. Every read is capped; nothing is run.
 #pragma once
 #include "core/result.hpp"
+#include "core/zip_reader.hpp"
 
 #include <cstdint>
 #include <map>
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct zip;
 
 namespace nolt::mod_inspect {
 
@@ -48,7 +47,7 @@ struct NestedBudget {
 
 // Fills `record` from an open top-level JAR; fails where the JAR is unreadable
 // (fields found before the failure stay).
-Result<void> read_jar_metadata(zip* archive, ModMetadata& record, NestedBudget& budget);
+Result<void> read_jar_metadata(ZipReader& archive, ModMetadata& record, NestedBudget& budget);
 
 // The same for a nested JAR held in memory, `depth` levels below the top (1 to 3).
 Result<void> read_nested_jar_metadata(std::string bytes, ModMetadata& record, NestedBudget& budget, int depth);
@@ -59,7 +58,7 @@ void read_fabric_fields(const nlohmann::json& document, ModMetadata& record);
 // The bytes of entry `name` (names that are not UTF-8 read as code page 437),
 // none when absent; fails for a folder entry, one declared or found larger
 // than `limit`, or one that cannot be read.
-Result<std::optional<std::string>> read_archive_entry_capped(zip* archive, std::string_view name, std::uint64_t limit);
+Result<std::optional<std::string>> read_archive_entry_capped(ZipReader& archive, std::string_view name, std::uint64_t limit);
 
 // The record as the command reports it, keys in their fixed order.
 nlohmann::ordered_json mod_metadata_json(const ModMetadata& record);

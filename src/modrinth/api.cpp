@@ -26,12 +26,6 @@ std::uint64_t count_dependencies(const nlohmann::json& dependencies, std::string
     }));
 }
 
-// A parsed URL on the CDN host over https with nothing but a path.
-bool is_plain_cdn_url(const Url& url) {
-    return url.scheme == "https" && url.host_kind == UrlHostKind::domain && url.host == settings().modrinth_cdn_host &&
-           !url.port && url.username.empty() && url.password.empty() && !url.query && !url.fragment &&
-           !url.opaque_path;
-}
 
 std::string with_plus_signs(std::string text) {
     for (const std::string_view escape : {"%2B", "%2b"}) {
@@ -173,6 +167,12 @@ std::optional<std::string> file_sha512(const nlohmann::json& file) {
     const auto digest = hashes ? string_member(*hashes, "sha512") : std::nullopt;
     if (!digest || !is_hex(*digest, kSha512HexDigits)) return std::nullopt;
     return ascii_lower(*digest);
+}
+
+bool is_plain_cdn_url(const Url& url) {
+    return url.scheme == "https" && url.host_kind == UrlHostKind::domain && url.host == settings().modrinth_cdn_host &&
+           !url.port && url.username.empty() && url.password.empty() && !url.query && !url.fragment &&
+           !url.opaque_path;
 }
 
 bool is_cdn_file_url(std::string_view url, std::string_view project_id, std::string_view version_id,

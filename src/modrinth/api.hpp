@@ -4,6 +4,7 @@
 #pragma once
 #include "core/http.hpp"
 #include "core/result.hpp"
+#include "core/url.hpp"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -79,6 +80,9 @@ std::optional<std::string> as_zip_file_name(std::string_view name);
 // "hashes"."sha512" of a file when it is 128 hex digits, lower-cased.
 std::optional<std::string> file_sha512(const nlohmann::json& file);
 
+// A parsed URL on the CDN host over https with nothing but a path (no port,
+// user, password, query or fragment).
+bool is_plain_cdn_url(const Url& url);
 // Whether `url` is the CDN address of that file:
 // https://<CDN host>/data/<project>/versions/<version>/<file name>.
 bool is_cdn_file_url(std::string_view url, std::string_view project_id, std::string_view version_id,

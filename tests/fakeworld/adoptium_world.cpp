@@ -121,6 +121,17 @@ void patch_declared_size(std::string& bytes, const std::string& name, std::uint3
     }
 }
 
+// Writes `stored` over the name `name` (as long) in every header.
+void patch_name(std::string& bytes, const std::string& name, const std::string& stored) {
+    if (stored.size() != name.size()) throw std::runtime_error("zip: a stored name must be as long as the name");
+    for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
+        std::size_t name_at = 0;
+        if (bytes.compare(at, 4, "PK\x03\x04") == 0 && get_u16(bytes, at + 26) == name.size()) name_at = at + 30;
+        if (bytes.compare(at, 4, "PK\x01\x02") == 0 && get_u16(bytes, at + 28) == name.size()) name_at = at + 46;
+        if (name_at != 0 && bytes.compare(name_at, name.size(), name) == 0) bytes.replace(name_at, name.size(), stored);
+    }
+}
+
 std::string zip_text(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
 
 struct Version {
@@ -152,17 +163,22 @@ std::string make_zip(const std::vector<ArchiveEntry>& entries) {
     zip_source_keep(memory);
     for (const auto& e : entries) {
         zip_int64_t index = -1;
+        const zip_flags_t encoding = e.raw_name ? ZIP_FL_ENC_CP437 : ZIP_FL_ENC_UTF_8;
         if (e.name.ends_with('/')) {
-            index = zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+            index = zip_dir_add(archive, e.name.c_str(), encoding);
         } else {
             zip_source_t* data = zip_source_buffer(archive, e.data.data(), e.data.size(), 0);
-            index = zip_file_add(archive, e.name.c_str(), data, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            index = zip_file_add(archive, e.name.c_str(), data, encoding | ZIP_FL_OVERWRITE);
             if (index < 0) zip_source_free(data);
         }
         if (index < 0) throw std::runtime_error("zip: cannot add " + e.name + ": " + zip_text(archive));
         const auto i = static_cast<zip_uint64_t>(index);
-        const std::uint32_t attributes = e.unix_mode ? (*e.unix_mode << 16) : 0;
-        zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, attributes);
+        if (e.dos_attributes) {
+            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, *e.dos_attributes);
+        } else {
+            const std::uint32_t attributes = e.unix_mode ? (*e.unix_mode << 16) : 0;
+            zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, attributes);
+        }
         zip_file_set_mtime(archive, i, static_cast<time_t>(kEntryTime), 0);
         if (!e.compress) zip_set_file_compression(archive, i, ZIP_CM_STORE, 0);
     }
@@ -180,6 +196,9 @@ std::string make_zip(const std::vector<ArchiveEntry>& entries) {
 
     for (const auto& e : entries) {
         if (e.declared_size) patch_declared_size(bytes, e.name, *e.declared_size);
+    }
+    for (const auto& e : entries) {
+        if (e.stored_name) patch_name(bytes, e.name, *e.stored_name);
     }
     return bytes;
 }

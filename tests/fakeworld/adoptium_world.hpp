@@ -34,6 +34,16 @@ struct ArchiveEntry {
     // of the real uncompressed size (for entries that lie about their size).
     std::optional<std::uint32_t> declared_size;
     bool compress = true;
+    // ZIP only: the name stored as its bytes, without the UTF-8 mark (so a
+    // reader takes bytes that are not UTF-8 as code page 437).
+    bool raw_name = false;
+    // ZIP only: made on MS-DOS with these attribute bits (0x10 folder, 0x01
+    // read-only) in place of a Unix mode.
+    std::optional<std::uint8_t> dos_attributes;
+    // ZIP only: written over `name` in the headers once the archive is made
+    // (the same number of bytes), for names the writer would refuse, such
+    // as a second entry of one name.
+    std::optional<std::string> stored_name;
     // Tar only: a symbolic link (or, with `hard_link`, a hard link) to this target.
     std::optional<std::string> link_target;
     bool hard_link = false;

@@ -3,7 +3,6 @@
 #include "fakeworld/adoptium_world.hpp"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 namespace nolt::mod_inspect {
 namespace {
@@ -29,17 +28,12 @@ ModMetadata inspect(const std::string& bytes, NestedBudget* budget = nullptr) {
     NestedBudget own;
     ModMetadata record;
     record.file = "mod.jar";
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    auto archive = ZipReader::open(bytes);
     if (!archive) {
-        if (source) zip_source_free(source);
         record.unreadable = true;
         return record;
     }
-    if (!read_jar_metadata(archive, record, budget ? *budget : own)) record.unreadable = true;
-    zip_discard(archive);
+    if (!read_jar_metadata(*archive, record, budget ? *budget : own)) record.unreadable = true;
     return record;
 }
 
@@ -189,16 +183,12 @@ TEST(JarMetadata, NestedPathsAndBudgetsAreChecked) {
 
 TEST(JarMetadata, ACappedEntryReadsWhatIsThereAndNothingOverTheLimit) {
     const std::string jar = make_zip({entry("a.txt", "12345"), entry("dir/", "")});
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(jar.data(), jar.size(), 0, &error);
-    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(*read_archive_entry_capped(archive, "a.txt", 5), "12345");
-    EXPECT_FALSE(read_archive_entry_capped(archive, "a.txt", 4));
-    EXPECT_EQ(*read_archive_entry_capped(archive, "b.txt", 5), std::nullopt);
-    EXPECT_FALSE(read_archive_entry_capped(archive, "dir/", 5));
-    zip_discard(archive);
+    auto archive = ZipReader::open(jar);
+    ASSERT_TRUE(archive) << archive.error();
+    EXPECT_EQ(*read_archive_entry_capped(*archive, "a.txt", 5), "12345");
+    EXPECT_FALSE(read_archive_entry_capped(*archive, "a.txt", 4));
+    EXPECT_EQ(*read_archive_entry_capped(*archive, "b.txt", 5), std::nullopt);
+    EXPECT_FALSE(read_archive_entry_capped(*archive, "dir/", 5));
 }
 
 }  // namespace
