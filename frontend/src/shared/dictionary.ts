@@ -31,6 +31,7 @@ export type CoreMessageOwner =
   | "modrinth/"
   | "modrinth/resource_install"
   | "pack_install/"
+  | "pack_install/install"
   | "release_update/"
   | "world_backup/";
 
@@ -895,7 +896,7 @@ export const coreMessages: readonly CoreMessageEntry[] = [
   ["Wpis archiwum przekracza limit rozmiaru.", "An archive entry exceeds the size limit.", "core/archive"],
   ["Archiwum zawiera powtarzające się lub kolidujące ścieżki.", "The archive contains repeated or colliding paths.", "core/archive"],
   ["Zapisany plik gry nie przeszedł kontroli integralności.", "A saved game file failed the integrity check.", "downloader/"],
-  ["Zapisany plik paczki nie przeszedł kontroli integralności.", "A saved pack file failed the integrity check.", "pack_install/"],
+  ["Zapisany plik paczki nie przeszedł kontroli integralności.", "A saved pack file failed the integrity check.", "pack_install/install"],
   ["Zapisane archiwum Java nie przeszło kontroli SHA-256.", "The saved Java archive failed the SHA-256 check.", "java_runtime/"],
   ["Zapisane archiwum Java ma nieprawidłowy rozmiar.", "The saved Java archive has an invalid size.", "java_runtime/"],
   ["Brak pobranego archiwum Java.", "The downloaded Java archive is missing.", "java_runtime/"],
