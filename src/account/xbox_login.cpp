@@ -10,8 +10,6 @@ constexpr std::string_view kCannotPrepare = "Nie można przygotować żądania."
 
 std::string labelled(std::string_view pattern, std::string_view label) { return fill_template(pattern, {label}); }
 
-std::string services_base() { return "https://" + settings().minecraft_services_host; }
-
 }  // namespace
 
 Result<nlohmann::json> read_service_response(http::Response& response, std::string_view label) {
@@ -22,6 +20,8 @@ Result<nlohmann::json> read_service_response(http::Response& response, std::stri
     if (!body) return fail(body.error() == too_large ? too_large : labelled("{}: odczyt odpowiedzi nie powiódł się.", label));
     return judge_service_answer(answer, *body, label);
 }
+
+std::string game_services_url(std::string_view path) { return "https://" + settings().minecraft_services_host + std::string(path); }
 
 Result<void> check_cancelled() {
     if (account_cancel().load()) return fail(std::string(kSignInCancelled));
@@ -46,7 +46,7 @@ Result<nlohmann::json> post_json(const http::Client& client, const std::string& 
 
 Result<nlohmann::json> get_with_bearer(const http::Client& client, std::string_view path, const std::string& access, std::string_view label) {
     http::Request request;
-    request.url = services_base() + std::string(path);
+    request.url = game_services_url(path);
     request.headers = {{"Authorization", "Bearer " + access}, {"Accept", "application/json"}};
     auto response = client.send(std::move(request));
     if (!response) return fail(labelled("{}: nie udało się połączyć.", label));
@@ -88,7 +88,7 @@ Result<AccountSession> xbox_game_login(const http::Client& client, std::string c
     NOLT_TRY(const auto xsts_token, token_field(xsts_answer, "Token"));
 
     const nlohmann::json login_body = {{"identityToken", "XBL3.0 x=" + identity.first + ";" + xsts_token}};
-    NOLT_TRY(const auto login_answer, post_json(client, services_base() + "/authentication/login_with_xbox", login_body, "Minecraft Services"));
+    NOLT_TRY(const auto login_answer, post_json(client, game_services_url("/authentication/login_with_xbox"), login_body, "Minecraft Services"));
     NOLT_TRY(auto access, token_field(login_answer, "access_token"));
     NOLT_TRY(const auto lifetime, session_lifetime(login_answer));
     const auto expiry = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime) - std::chrono::seconds(60);

@@ -24,6 +24,8 @@ inline constexpr std::string_view kSignInCancelled = "Logowanie anulowane.";
 Result<nlohmann::json> read_service_response(http::Response& response, std::string_view label);
 
 Result<void> check_cancelled();
+// "https://" + the game-services host + `path`.
+std::string game_services_url(std::string_view path);
 Result<nlohmann::json> post_json(const http::Client& client, const std::string& url, const nlohmann::json& value, std::string_view label);
 Result<nlohmann::json> get_with_bearer(const http::Client& client, std::string_view path, const std::string& access, std::string_view label);
 Result<std::pair<std::string, std::string>> fetch_game_profile(const http::Client& client, const std::string& access);

@@ -2,6 +2,8 @@
 #include "account/account_state.hpp"
 #include "account/renewal.hpp"
 #include "account/restore.hpp"
+#include "account/security_test.hpp"
+#include "account/skin.hpp"
 #include "account/sign_in.hpp"
 #include "account/vault.hpp"
 #include "app/command_handlers.hpp"
@@ -42,7 +44,10 @@ CommandValue nolt_auth_readiness(const CallContext&, const Args&) {
                         {"loginAvailable", client_id.has_value()}};
 }
 
-Result<BlockingBody> nolt_security_test(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+// Runs also while a game runs: it touches no account state.
+Result<BlockingBody> nolt_security_test(const CallContext&, Args) {
+    return BlockingBody([]() -> CommandValue { return account::security_test_json(account::run_security_test()); });
+}
 
 CommandValue nolt_account_status(const CallContext&, const Args&) {
     NOLT_TRY(const auto status, account::account_status_snapshot());
@@ -82,8 +87,20 @@ Result<BlockingBody> nolt_account_forget(const CallContext&, Args) {
     return BlockingBody([] { return null_or_error(account::forget_session()); });
 }
 
-Result<BlockingBody> nolt_account_skin(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_skin(const CallContext&, Args) {
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([]() -> CommandValue {
+        NOLT_TRY(const auto skin, account::fetch_account_skin());
+        return account::skin_data_json(skin);
+    });
+}
 
-Result<BlockingBody> nolt_account_set_skin(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_account_set_skin(const CallContext&, Args args) {
+    std::string png = args.string("png");
+    const bool slim = args.boolean("slim");
+    const bool confirmed = args.boolean("confirmed");
+    NOLT_TRY_VOID(game_closed());
+    return BlockingBody([png = std::move(png), slim, confirmed] { return null_or_error(account::upload_skin(png, slim, confirmed)); });
+}
 
 }  // namespace nolt::app::commands

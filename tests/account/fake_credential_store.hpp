@@ -17,6 +17,7 @@ public:
         bool refuse_write = false;
         std::optional<std::string> read_back_instead;  // bytes a read returns in place of the stored ones
         bool read_fails = false;
+        bool reads_find_an_entry = false;  // every read finds one, stored or not
         bool refuse_delete = false;
         bool keep_after_delete = false;
         bool throw_on_write = false;
@@ -50,6 +51,7 @@ private:
         platform::CredentialRead read() override {
             if (store_.faults.read_fails) return {platform::CredentialOutcome::failed, {}};
             const auto found = store_.entries.find(key_);
+            if (store_.faults.reads_find_an_entry && found == store_.entries.end()) return {platform::CredentialOutcome::ok, "left over"};
             if (found == store_.entries.end()) return {platform::CredentialOutcome::no_entry, {}};
             return {platform::CredentialOutcome::ok, store_.faults.read_back_instead.value_or(found->second)};
         }

@@ -57,6 +57,35 @@ std::string host_path_key(const std::string& host, const std::string& path) { re
 
 }  // namespace
 
+namespace {
+
+// "--B", CRLF, each part's Content-Disposition (with its file name) and
+// Content-Type lines, a blank line, its bytes and CRLF; then "--B--", CRLF.
+std::string read_multipart_body(const httplib::Request& req, const httplib::ContentReader& reader) {
+    const auto type = req.get_header_value("Content-Type");
+    const auto at = type.find("boundary=");
+    const std::string boundary = at == std::string::npos ? "" : type.substr(at + 9);
+    std::vector<std::string> parts;
+    reader(
+        [&](const httplib::MultipartFormData& part) {
+            std::string head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + part.name + "\"";
+            if (!part.filename.empty()) head += "; filename=\"" + part.filename + "\"";
+            head += "\r\n";
+            if (!part.content_type.empty()) head += "Content-Type: " + part.content_type + "\r\n";
+            parts.push_back(head + "\r\n");
+            return true;
+        },
+        [&](const char* data, std::size_t length) {
+            if (!parts.empty()) parts.back().append(data, length);
+            return true;
+        });
+    std::string body;
+    for (const auto& part : parts) body += part + "\r\n";
+    return body + "--" + boundary + "--\r\n";
+}
+
+}  // namespace
+
 std::vector<std::string> default_host_names() {
     const Settings d;
     return {"localhost", "*.test", d.mojang_meta_host, d.mojang_data_host, d.mojang_libraries_host,
@@ -233,7 +262,20 @@ FakeWorld::FakeWorld(std::vector<std::string> extra_hosts) : impl_(std::make_uni
     server.set_tcp_nodelay(true);
     auto dispatch = [this](const httplib::Request& req, httplib::Response& res) { impl_->dispatch(req, res); };
     server.Get(".*", dispatch);
-    server.Post(".*", dispatch);
+    // The server's parser keeps no raw body of a multipart request: such a body
+    // reaches the handlers written back from the parts it read, in their order.
+    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        httplib::Request read = req;
+        if (req.is_multipart_form_data()) {
+            read.body = read_multipart_body(req, reader);
+        } else {
+            reader([&read](const char* data, std::size_t length) {
+                read.body.append(data, length);
+                return true;
+            });
+        }
+        impl_->dispatch(read, res);
+    });
     server.Put(".*", dispatch);
     server.Delete(".*", dispatch);
     server.Patch(".*", dispatch);
