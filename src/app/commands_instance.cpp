@@ -1,19 +1,37 @@
 // Commands of the instances and the game launch.
+#include "account/account_state.hpp"
+#include "account/renewal.hpp"
 #include "app/command_handlers.hpp"
 #include "app/folder_opener.hpp"
 #include "core/app_paths.hpp"
+#include "download_queue/hold.hpp"
+#include "game_launch/game_files.hpp"
 #include "game_launch/game_state.hpp"
+#include "game_launch/launch.hpp"
 #include "instance_store/listing.hpp"
 #include "instance_store/mod_switch.hpp"
 #include "instance_store/open_folder.hpp"
 #include "instance_store/prepare.hpp"
 #include "instance_store/store.hpp"
+#include "java_runtime/java_folders.hpp"
+#include "platform/target_system.hpp"
 
 namespace nolt::app::commands {
 
 using nlohmann::ordered_json;
 
-Result<BlockingBody> nolt_preflight(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_preflight(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    NOLT_TRY(std::filesystem::path java_base, java_runtime::java_base_dir());
+    // The body owns the hold: it is released when the check ends, however it ends.
+    NOLT_TRY(download_queue::QueueHold hold, download_queue::QueueHold::take());
+    return BlockingBody([game_root = std::move(game_root), java_base = std::move(java_base), version = args.string("version"),
+                         hold = std::move(hold)]() mutable -> CommandValue {
+        const auto preflight = game_launch::run_preflight(game_root, java_base, version, platform::game_target_system());
+        hold.release();
+        return game_launch::preflight_json(preflight);
+    });
+}
 
 CommandValue nolt_prepare_instance(const CallContext&, const Args& args) {
     const bool busy = game_launch::is_game_busy();
@@ -50,7 +68,17 @@ CommandValue nolt_game_status(const CallContext&, const Args&) {
     return game_launch::game_status_json(status);
 }
 
-Result<BlockingBody> nolt_game_launch(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_game_launch(const CallContext&, Args args) {
+    game_launch::LaunchEnvironment env;
+    NOLT_TRY(env.game_root, game_root_dir());
+    NOLT_TRY(env.java_base, java_runtime::java_base_dir());
+    env.account_status = [] { return account::account_status_snapshot(); };
+    env.play_session = [] { return account::usable_session(true); };
+    return BlockingBody([env = std::move(env), id = args.string("id"), allow_mods = args.boolean("allowMods")]() -> CommandValue {
+        NOLT_TRY(const auto status, game_launch::launch_game(env, id, allow_mods));
+        return game_launch::game_status_json(status);
+    });
+}
 
 Result<BlockingBody> nolt_sync_instance(const CallContext&, Args args) {
     NOLT_TRY(std::filesystem::path game_root, game_root_dir());

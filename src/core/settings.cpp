@@ -76,6 +76,9 @@ Result<Settings> load_settings_file(const std::filesystem::path& file) {
         {"discordRetryMs", &Settings::discord_retry_ms},
         {"discordResendMs", &Settings::discord_resend_ms},
         {"signInWaitMs", &Settings::sign_in_wait_ms},
+        {"javaTestLimitMs", &Settings::java_test_limit_ms},
+        {"gameFilesWaitMs", &Settings::game_files_wait_ms},
+        {"queuePollMs", &Settings::queue_poll_ms},
     };
 
     Settings out;

@@ -66,6 +66,12 @@ struct Settings {
     // The service name of the remembered session's keyring entry; empty: the
     // program's own. Lets each test keep an entry of its own.
     std::string vault_service;
+    // Shorter long waits of the launch path, in milliseconds (0: the real
+    // ones): the java -version limit, the game-file client's wait for each
+    // head or body read, and the download queue's status poll.
+    std::uint32_t java_test_limit_ms = 0;
+    std::uint32_t game_files_wait_ms = 0;
+    std::uint32_t queue_poll_ms = 0;
 #endif
 };
 
@@ -77,7 +83,8 @@ void replace_settings(Settings replacement);
 // Reads a settings file: a JSON object whose members name fields of Settings
 // ("caFile", "connectTo", "dataDir", "discordPipeDir", the Discord timings
 // "discordTickMs", "discordRetryMs", "discordResendMs", "browserProgram",
-// "signInWaitMs", "desktopOpener", "vaultService" and the host fields by their C++ names).
+// "signInWaitMs", "desktopOpener", "vaultService", "javaTestLimitMs",
+// "gameFilesWaitMs", "queuePollMs" and the host fields by their C++ names).
 Result<Settings> load_settings_file(const std::filesystem::path& file);
 #endif
 

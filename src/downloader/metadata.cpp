@@ -28,6 +28,9 @@ Result<http::Client> build_download_client() {
     http::ClientConfig config;
     config.connect_timeout = std::chrono::seconds(15);
     config.stall_timeout = std::chrono::seconds(180);
+#ifdef NOLT_TEST_HOOKS
+    if (const auto wait = settings().game_files_wait_ms; wait > 0) config.stall_timeout = std::chrono::milliseconds(wait);
+#endif
     config.proxy_from_environment = true;
     config.max_redirects = 0;
     return http::Client::create(std::move(config));

@@ -120,6 +120,11 @@ void wait_game_process(GameWatch watch) {
         process.reset();  // closes what the process still holds
     }
     const auto played = whole_milliseconds(std::chrono::steady_clock::now() - watch.watch_start);
+    // Launches must not pile up natives folders: the game has let go of it.
+    if (!watch.natives_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(watch.natives_folder, ec);
+    }
 
     if (auto state = game_state().lock(kGameStateUnavailable)) {
         (*state)->state = std::string(exit_code == 0 ? kStateExited : kStateError);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,12 +63,14 @@ using GameChild = std::shared_ptr<Guarded<std::unique_ptr<GameProcess>>>;
 GameChild make_game_child(std::unique_ptr<GameProcess> process);
 
 // Input of the watcher. It owns the launch's download-queue hold, so a watch
-// discarded without having run frees the queue.
+// discarded without having run frees the queue. The launch's natives folder
+// is removed once the game has ended.
 struct GameWatch {
     std::string instance;
     std::chrono::steady_clock::time_point watch_start;
     GameChild child;
     download_queue::QueueHold hold;
+    std::filesystem::path natives_folder;  // empty: none
 };
 
 // A copy of the record, or "Stan gry niedostępny." when its lock is unusable.

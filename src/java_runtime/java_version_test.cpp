@@ -11,10 +11,6 @@ namespace {
 constexpr const char* kTestInterrupted = "Przerwano test java -version.";
 constexpr const char* kTestNotConfirmed = "Test java -version nie potwierdził działania wymaganej Java.";
 
-// Options that would change what the runtime reports or loads.
-const std::vector<std::string> kRemovedEnvironment = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS",
-                                                      "CLASSPATH", "JAVA_HOME"};
-
 // Output kept per stream: a real runtime prints a few hundred bytes, and the
 // marker must be found in what is kept.
 constexpr std::size_t kKeptOutputBytes = 256 * 1024;
@@ -30,6 +26,12 @@ std::chrono::milliseconds time_limit() {
 }
 
 }  // namespace
+
+const std::vector<std::string>& java_removed_environment() {
+    static const auto* names = new std::vector<std::string>{"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS",
+                                                            "CLASSPATH", "JAVA_HOME"};
+    return *names;
+}
 
 #ifdef NOLT_TEST_HOOKS
 void set_java_test_time_limit_for_tests(std::chrono::milliseconds limit) { time_limit_override_ms() = limit.count(); }
@@ -51,7 +53,7 @@ Result<std::string> run_java_version_test(const std::filesystem::path& java_exe,
     options.program = java_exe;
     options.arguments = {"-version"};
     options.working_folder = runtime_folder;
-    options.removed_environment = kRemovedEnvironment;
+    options.removed_environment = java_removed_environment();
     options.capture_output = true;
     options.output_cap = kKeptOutputBytes;
     NOLT_TRY(platform::Process child, platform::Process::start(options));

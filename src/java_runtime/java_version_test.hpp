@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace nolt::java_runtime {
 
@@ -24,6 +25,10 @@ Result<std::string> run_java_version_test(const std::filesystem::path& java_exe,
 // Whether the output of a finished test confirms `major`: exit code 0 and a
 // line holding `version "21.` (`version "1.8.` for 8).
 bool java_version_output_confirms(const std::string& output, int exit_code, int major);
+
+// The variables left out of the environment of every Java the launcher starts
+// (options that would change what the runtime reports or loads), in order.
+const std::vector<std::string>& java_removed_environment();
 
 #ifdef NOLT_TEST_HOOKS
 // Shortens the time limit for tests; zero restores the real one.

@@ -80,7 +80,7 @@ protected:
         EXPECT_TRUE(hold);
         const auto launch_start = std::chrono::steady_clock::now();
         mark_game_running(instance, launch_start);
-        return GameWatch{instance, std::chrono::steady_clock::now(), make_game_child(std::move(process)), std::move(*hold)};
+        return GameWatch{instance, std::chrono::steady_clock::now(), make_game_child(std::move(process)), std::move(*hold), {}};
     }
 
     static GameStatus snapshot() {

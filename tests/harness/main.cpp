@@ -60,7 +60,9 @@
 #include "app/startup_restore.hpp"
 #include "core/settings.hpp"
 #include "download_queue/hold.hpp"
+#include "download_queue/worker.hpp"
 #include "game_launch/game_state.hpp"
+#include "java_runtime/java_version_test.hpp"
 
 #ifdef NOLT_HARNESS_EMBEDDED_PAGES
 #include "app/page_files.hpp"
@@ -405,6 +407,8 @@ int main(int argc, char** argv) {
         s = std::move(*loaded);
     }
     if (!data_dir.empty()) s.local_data_dir = data_dir;
+    if (s.java_test_limit_ms > 0) nolt::java_runtime::set_java_test_time_limit_for_tests(std::chrono::milliseconds(s.java_test_limit_ms));
+    if (s.queue_poll_ms > 0) nolt::download_queue::set_poll_interval_for_tests(std::chrono::milliseconds(s.queue_poll_ms));
     nolt::replace_settings(std::move(s));
     nolt::app::register_queue_phases();
     {
