@@ -1,5 +1,8 @@
 #include "fakeworld/adoptium_world.hpp"
 
+#include <csignal>
+#include <signal.h>
+
 #include "core/digest.hpp"
 #include "support/real_fixtures.hpp"
 
@@ -28,8 +31,47 @@ first='openjdk version "@VERSION@" 2024-04-16 LTS'
 rest='OpenJDK Runtime Environment Temurin-@BUILD@ (build @BUILD@)
 OpenJDK 64-Bit Server VM Temurin-@BUILD@ (build @BUILD@, mixed mode, sharing)'
 if [ "$1" != "-version" ]; then
-  echo "fake java: only -version is played here" >&2
-  exit 2
+  # Started as the game: record the command line and the environment in the
+  # working folder, check the classpath and the natives folder, then behave
+  # as the game control file says ("exit N", "signal NAME", "wait N": exit N
+  # once the release file exists, "hang").
+  set -f
+  out="$PWD"
+  printf '%s\0' "$@" > "$out/nolt-game-argv"
+  env -0 > "$out/nolt-game-env"
+  classpath=''
+  natives=''
+  previous=''
+  for arg in "$@"; do
+    [ "$previous" = "-cp" ] && classpath="$arg"
+    case "$arg" in -Djava.library.path=*) natives="${arg#-Djava.library.path=}" ;; esac
+    previous="$arg"
+  done
+  check='classpath ok'
+  saved_ifs="$IFS"
+  IFS=':'
+  for entry in $classpath; do
+    if [ ! -f "$entry" ]; then check="classpath missing $entry"; break; fi
+  done
+  IFS="$saved_ifs"
+  state='natives absent'
+  if [ -n "$natives" ] && [ -d "$natives" ]; then
+    if [ -z "$(ls -A "$natives")" ]; then state='natives empty'; else state='natives not-empty'; fi
+  fi
+  echo $$ >> '@GAMEPIDS@'
+  printf '%s\n%s\n' "$check" "$state" > "$out/nolt-game-checks.part"
+  mv "$out/nolt-game-checks.part" "$out/nolt-game-checks"
+  behaviour=exit
+  value=0
+  if [ -f '@GAMECONTROL@' ]; then read -r behaviour value < '@GAMECONTROL@' || true; fi
+  case "$behaviour" in
+    signal) kill -s "$value" $$; sleep 5; exit 99 ;;
+    wait)
+      while [ ! -e '@GAMERELEASE@' ]; do sleep 0.02; done
+      exit "$value" ;;
+    hang) exec sleep 600 ;;
+    *) exit "$value" ;;
+  esac
 fi
 case "$mode" in
   stdout-only) printf '%s\n%s\n' "$first" "$rest"; exit 0 ;;
@@ -311,6 +353,9 @@ std::vector<ArchiveEntry> AdoptiumWorld::temurin_entries(const TemurinRelease& r
     std::string script = kFakeJavaScript;
     script = replace_all(script, "@CONTROL@", (control_dir_ / "java-mode").string());
     script = replace_all(script, "@PIDS@", pid_file().string());
+    script = replace_all(script, "@GAMEPIDS@", game_pid_file().string());
+    script = replace_all(script, "@GAMECONTROL@", (control_dir_ / "game-control").string());
+    script = replace_all(script, "@GAMERELEASE@", game_release_file().string());
     script = replace_all(script, "@VERSION@", v.display);
     script = replace_all(script, "@BUILD@", v.build);
     const std::string release_file = "IMPLEMENTOR=\"Eclipse Adoptium\"\n"
@@ -380,6 +425,37 @@ std::string AdoptiumWorld::link_request_path(int major) const {
 }
 
 nlohmann::json AdoptiumWorld::api_answer(int major) const { return answers_.at(major); }
+
+AdoptiumWorld::~AdoptiumWorld() { kill_games(); }
+
+void AdoptiumWorld::set_game_behaviour(const GameBehaviour& behaviour) {
+    std::error_code ec;
+    std::filesystem::remove(game_release_file(), ec);
+    std::string line;
+    switch (behaviour.kind) {
+        case GameBehaviour::Kind::exit: line = "exit " + std::to_string(behaviour.code); break;
+        case GameBehaviour::Kind::signal: line = "signal " + behaviour.signal; break;
+        case GameBehaviour::Kind::wait: line = "wait " + std::to_string(behaviour.code); break;
+        case GameBehaviour::Kind::hang: line = "hang 0"; break;
+    }
+    std::ofstream(control_dir_ / "game-control", std::ios::trunc) << line << '\n';
+}
+
+void AdoptiumWorld::release_game() { std::ofstream(game_release_file()) << "release\n"; }
+
+std::vector<int> AdoptiumWorld::game_pids() const {
+    std::vector<int> pids;
+    std::ifstream in(game_pid_file());
+    for (int pid = 0; in >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+void AdoptiumWorld::kill_games() const {
+    // Each game leads a process group of its own.
+    for (const int pid : game_pids()) {
+        if (pid > 1) ::kill(-pid, SIGKILL);
+    }
+}
 
 void AdoptiumWorld::set_java_mode(FakeJavaMode mode) {
     std::ofstream(control_dir_ / "java-mode", std::ios::trunc) << mode_word(mode) << '\n';

@@ -69,6 +69,25 @@ enum class FakeJavaMode {
     check_env,    // exit 1 naming any of the five Java variables that is set
 };
 
+// What the fake java does when it is started as the game (any first argument
+// but -version). Before that it records, in its working folder,
+// `nolt-game-argv` (its arguments, each ending in a NUL byte),
+// `nolt-game-env` (its environment, `env -0`) and, last, `nolt-game-checks`
+// ("classpath ok" or "classpath missing PATH", then "natives empty",
+// "natives not-empty" or "natives absent" for the -Djava.library.path folder);
+// see scripted_game.hpp for reading them.
+struct GameBehaviour {
+    enum class Kind {
+        exit,    // exits with `code` at once
+        signal,  // ends itself with the signal named `signal` ("TERM", "KILL", ...)
+        wait,    // exits with `code` once `release_game` has been called
+        hang,    // never ends (until killed)
+    };
+    Kind kind = Kind::exit;
+    int code = 0;
+    std::string signal = "TERM";
+};
+
 // One Temurin release as the world publishes it.
 struct TemurinRelease {
     const platform::TargetSystem* target = nullptr;
@@ -90,6 +109,8 @@ public:
     // Control files live in `world`'s scratch folder. Releases start as the
     // defaults: jdk8u412-b08, jdk-17.0.11+9 and jdk-21.0.3+9, packed for `target`.
     explicit AdoptiumWorld(FakeWorld& world, const platform::TargetSystem& target = platform::game_target_system());
+    // Kills every game its java executables started.
+    ~AdoptiumWorld();
 
     const platform::TargetSystem& target() const { return target_; }
 
@@ -118,6 +139,17 @@ public:
     void set_java_mode(FakeJavaMode mode);
     // Where lingering and hanging runs write their process ids.
     std::filesystem::path pid_file() const { return control_dir_ / "java-pids"; }
+
+    // How every game started from now on behaves (default: exit 0).
+    void set_game_behaviour(const GameBehaviour& behaviour);
+    // A game waiting for it (GameBehaviour::Kind::wait) exits now.
+    void release_game();
+    // Process ids of the games started so far, oldest first.
+    std::vector<int> game_pids() const;
+    std::filesystem::path game_pid_file() const { return control_dir_ / "game-pids"; }
+    std::filesystem::path game_release_file() const { return control_dir_ / "game-release"; }
+    // SIGKILL to every game started so far and all it started.
+    void kill_games() const;
 
     // The Temurin-shaped entries of a release (root folder, bin, the java
     // executable, lib, the class library, release, a legal notice; for a tar

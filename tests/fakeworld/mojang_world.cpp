@@ -54,7 +54,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     };
 
     // Client jar.
-    std::string jar = make_bytes(spec_.client_jar_bytes, ++seed);
+    std::string jar = spec_.client_jar ? *spec_.client_jar : make_bytes(spec_.client_jar_bytes, ++seed);
     const std::string jar_sha1 = sha1_hex(jar);
     MojangFile client = make_file("versions/" + v + "/" + v + ".jar", hosts.mojang_data_host,
                                   "/v1/objects/" + jar_sha1 + "/client.jar", std::move(jar));
@@ -63,7 +63,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     document = {{"id", v},
                 {"type", "release"},
                 {"mainClass", "net.minecraft.client.main.Main"},
-                {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", 21}}},
+                {"javaVersion", {{"component", "java-runtime-delta"}, {"majorVersion", spec_.java_major}}},
                 {"downloads", {{"client", download_entry(client)}}},
                 {"assets", spec_.asset_index_id}};
 
@@ -75,8 +75,10 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
     for (std::size_t i = 0; i < spec_.libraries; ++i) {
         const std::string name = "lib" + std::to_string(i);
         const std::string path = "org/example/" + name + "/1.0/" + name + "-1.0.jar";
-        MojangFile f = make_file("libraries/" + path, hosts.mojang_libraries_host, "/" + path,
-                                 make_bytes(spec_.library_bytes + i, ++seed));
+        const auto content = spec_.library_contents.find(i);
+        std::string bytes = make_bytes(spec_.library_bytes + i, ++seed);
+        if (content != spec_.library_contents.end()) bytes = content->second;
+        MojangFile f = make_file("libraries/" + path, hosts.mojang_libraries_host, "/" + path, std::move(bytes));
         nlohmann::json entry = {{"name", "org.example:" + name + ":1.0"},
                                 {"downloads", {{"artifact", download_entry(f)}}}};
         entry["downloads"]["artifact"]["path"] = path;
@@ -100,6 +102,7 @@ MojangWorld::MojangWorld(MojangSpec spec) : spec_(std::move(spec)) {
                              {"rules", nlohmann::json::array({{{"action", "allow"}, {"os", {{"name", other_os}}}}})}});
     }
     document["libraries"] = libraries;
+    if (spec_.game_arguments) document["arguments"] = {{"game", *spec_.game_arguments}, {"jvm", nlohmann::json::array()}};
 
     if (spec_.logging) {
         const std::string id = "client-1.21.2.xml";

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -33,6 +35,14 @@ struct MojangSpec {
     std::size_t client_jar_bytes = 32 * 1024;
     bool logging = true;
     std::uint32_t seed = 1;
+    // The document's javaVersion.majorVersion.
+    int java_major = 21;
+    // Bytes served in place of the generated client jar, and of the allowed
+    // library of that index (e.g. real jars for a real JVM).
+    std::optional<std::string> client_jar;
+    std::map<std::size_t, std::string> library_contents;
+    // The document's "arguments"."game" list; none leaves "arguments" out.
+    std::optional<nlohmann::json> game_arguments;
 };
 
 // One file the release needs, as the plan names it and the world serves it.
