@@ -1,0 +1,21 @@
+# The game launch end to end through nolt-harness: the fake Mojang, Adoptium,
+# loader and sign-in services, the stand-in browser, the scripted java of the
+# fake runtimes and, for the real tier, Debian's Java 17 packed as a Temurin
+# runtime running a game class compiled at test time.
+
+if(NOLT_TEST_HOOKS)
+  file(GLOB NOLT_LAUNCH_E2E_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/launch/*_test.cpp")
+  add_executable(tests_e2e_launch ${NOLT_LAUNCH_E2E_TESTS})
+  target_link_libraries(tests_e2e_launch PRIVATE nolt_e2e_driver nolt_fakeworld GTest::gtest_main)
+  target_compile_definitions(tests_e2e_launch PRIVATE NOLT_TEST_BROWSER_PATH="$<TARGET_FILE:nolt-test-browser>"
+    NOLT_DEBIAN_JRE_PACKAGE="${CMAKE_BINARY_DIR}/fixtures/debian-jre-17.tar.gz"
+    NOLT_DEBIAN_JRE_RELEASE="${CMAKE_BINARY_DIR}/fixtures/debian-jre-17.json"
+    NOLT_TEST_JDK_HOME="${NOLT_TEST_JAVA17_HOME}")
+  add_dependencies(tests_e2e_launch nolt-test-browser nolt-harness)
+  if(TARGET nolt_debian_jre_package)
+    add_dependencies(tests_e2e_launch nolt_debian_jre_package)
+  endif()
+  # Signing in replaces the one keyring entry of the session: these tests
+  # take turns with the account's.
+  gtest_discover_tests(tests_e2e_launch DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK nolt_keyring)
+endif()
