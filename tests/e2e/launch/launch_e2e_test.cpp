@@ -290,5 +290,143 @@ TEST_F(LaunchEndToEnd, AGameThatFailsOrIsKilledEndsInError) {
     }
 }
 
+
+// A launch that fails after it began reads "error" with no instance, and
+// the queue is free again: each refusal is followed by a preflight, which
+// needs the queue's hold.
+TEST_F(LaunchEndToEnd, RefusalsNameWhatIsMissingAndLeaveTheQueueFree) {
+    REQUIRE_KEYRING();
+    install_game();
+    prepare("alpha");
+    const json launch = {{"id", "alpha"}, {"allowMods", false}};
+    auto expect_failed_launch = [&](const std::string& text) {
+        EXPECT_EQ(err("nolt_game_launch", launch), text);
+        const json status = game_status();
+        EXPECT_EQ(status["state"], "error");
+        EXPECT_TRUE(status["instance"].is_null());
+        EXPECT_TRUE(status["exitCode"].is_null());
+        EXPECT_TRUE(ok("nolt_preflight", {{"version", mojang_.spec().version}}).is_object());
+    };
+
+    expect_failed_launch("Najpierw zaloguj się na konto Minecraft.");
+    EXPECT_EQ(err("nolt_game_launch", {{"id", "nobody"}, {"allowMods", false}}), "Najpierw przygotuj katalog instancji.");
+    sign_in();
+    expect_failed_launch("Brak zainstalowanej Java NOLT. Otwórz zakładkę Java.");
+    EXPECT_EQ(ok("nolt_java_status", {{"major", ""}})["message"], "Brak zainstalowanej Java NOLT. Otwórz zakładkę Java.");
+    install_java("");
+
+    // A complete installation: the preflight proves every file and the runtime.
+    json preflight = ok("nolt_preflight", {{"version", mojang_.spec().version}});
+    EXPECT_EQ(preflight["game"]["expected"], mojang_.files().size());
+    EXPECT_EQ(preflight["game"]["verified"], mojang_.files().size());
+    EXPECT_EQ(preflight["game"]["bytesVerified"], mojang_.total_bytes());
+    EXPECT_EQ(preflight["game"]["javaMajor"], 21);
+    EXPECT_EQ(preflight["game"]["issues"], json::array());
+    EXPECT_TRUE(preflight["gameError"].is_null());
+    EXPECT_EQ(preflight["javaVersion"], "21.0.3+9-LTS");
+    EXPECT_TRUE(preflight["javaError"].is_null());
+
+    // One library changed, one asset gone: the launch refuses, the preflight names both.
+    const auto& library = mojang_.files()[0].path.starts_with("assets/") ? mojang_.file("libraries/org/example/lib0/1.0/lib0-1.0.jar")
+                                                                          : mojang_.files()[0];
+    std::string bytes = testing::read_file(game_root() / library.path);
+    bytes[0] ^= 1;
+    testing::write_file(game_root() / library.path, bytes);
+    std::string asset;
+    for (const auto& f : mojang_.files()) {
+        if (f.path.starts_with("assets/objects/")) asset = f.path;
+    }
+    fs::remove(game_root() / asset);
+    expect_failed_launch("Pliki gry są niekompletne albo wersja Java jest nieobsługiwana. Najpierw przygotuj grę.");
+    preflight = ok("nolt_preflight", {{"version", mojang_.spec().version}});
+    EXPECT_EQ(preflight["game"]["missing"], 1);
+    EXPECT_EQ(preflight["game"]["invalid"], 1);
+    const std::set<std::string> issues(preflight["game"]["issues"].begin(), preflight["game"]["issues"].end());
+    EXPECT_EQ(issues, (std::set<std::string>{"Niezgodny plik: " + library.path, "Brak: " + asset}));
+
+    // A version document edited by one byte is no longer the one Mojang lists.
+    ASSERT_EQ(run_job("vanilla", mojang_.spec().version)["state"], "done");
+    const fs::path document = game_root() / "versions" / mojang_.spec().version / (mojang_.spec().version + ".json");
+    testing::write_file(document, testing::read_file(document) + " ");
+    preflight = ok("nolt_preflight", {{"version", mojang_.spec().version}});
+    EXPECT_TRUE(preflight["game"].is_null());
+    EXPECT_EQ(preflight["gameError"], "Niezgodne metadane versions/1.21.4/1.21.4.json. Otwórz Pobieranie i napraw pliki.");
+    EXPECT_EQ(preflight["javaError"], "Brak metadanych wymaganej Javy.");
+    expect_failed_launch("Niezgodne metadane versions/1.21.4/1.21.4.json. Otwórz Pobieranie i napraw pliki.");
+
+    // A queue job in the way: neither a launch nor a preflight takes the queue.
+    ASSERT_TRUE(harness_->invoke("harness:hold-download-queue"));
+    EXPECT_EQ(err("nolt_preflight", {{"version", mojang_.spec().version}}), "Poczekaj na zakończenie kolejki pobierania.");
+    EXPECT_EQ(err("nolt_game_launch", launch), "Poczekaj na zakończenie kolejki pobierania.");
+    EXPECT_EQ(game_status()["state"], "error");
+    ASSERT_TRUE(harness_->invoke("harness:release-download-queue"));
+}
+
+class FabricLaunchEndToEnd : public LaunchEndToEnd {
+protected:
+    void SetUp() override {
+        LaunchEndToEnd::SetUp();
+        release_ = LoaderServices::typical_release(LoaderService::fabric, mojang_.spec().version, "0.16.9");
+        loaders_.serve_stable_list(LoaderService::fabric, mojang_.spec().version, "0.16.9");
+        loaders_.serve_release(release_);
+    }
+    std::vector<std::string> loader_libraries() const {
+        std::vector<std::string> paths;
+        for (const auto& jar : release_.jars) {
+            paths.push_back((game_root() / "fabric" / mojang_.spec().version / "0.16.9" / "libraries" /
+                             LoaderServices::maven_path(jar.coordinate)).string());
+        }
+        return paths;
+    }
+
+    LoaderServices loaders_{world_};
+    fakeworld::FakeLoaderRelease release_;
+};
+
+TEST_F(FabricLaunchEndToEnd, AFabricGameRunsWithItsLoaderFirstOnTheClasspathOnlyWithConsent) {
+    REQUIRE_KEYRING();
+    install_game("game-fabric");
+    install_java("");
+    prepare("modded", "Fabric", 6);
+    const json launch = {{"id", "modded"}, {"allowMods", true}};
+    // The account is asked before the consent.
+    EXPECT_EQ(err("nolt_game_launch", {{"id", "modded"}, {"allowMods", false}}), "Najpierw zaloguj się na konto Minecraft.");
+    sign_in();
+    EXPECT_EQ(err("nolt_game_launch", {{"id", "modded"}, {"allowMods", false}}), "Potwierdź uruchomienie modów.");
+    EXPECT_TRUE(game_status()["instance"].is_null());
+
+    ASSERT_EQ(ok("nolt_game_launch", launch)["state"], "running");
+    const RecordedGame game = recorded("modded");
+    EXPECT_EQ(game.classpath_check, "ok");
+    expect_command_line(game,
+                        expected_vanilla_arguments(game, "modded", 6, loader_libraries(),
+                                                   "net.fabricmc.loader.impl.launch.knot.KnotClient"),
+                        {"--userType", "msa", "--versionType", "release"});
+    EXPECT_EQ(wait_for_game_end()["state"], "exited");
+
+    // A loader library changed on disk, then a receipt that no longer matches.
+    const fs::path jar = loader_libraries()[1];
+    const std::string original = testing::read_file(jar);
+    testing::write_file(jar, original + "x");
+    EXPECT_EQ(err("nolt_game_launch", launch), "Napraw instalację Fabric.");
+    testing::write_file(jar, original);
+    // An instance made from a pack pinned to another loader version.
+    testing::write_file(instance_folder("modded") / "nolt-pack.json", R"({"fabricVersion":"0.15.11"})");
+    EXPECT_EQ(err("nolt_game_launch", launch), "Paczka wymaga innej wersji Fabric.");
+    testing::write_file(instance_folder("modded") / "nolt-pack.json", R"({"fabricVersion":"0.16.9"})");
+    fakeworld::forget_recorded_game(instance_folder("modded"));
+    ASSERT_EQ(ok("nolt_game_launch", launch)["state"], "running");
+    EXPECT_EQ(wait_for_game_end()["state"], "exited");
+    const fs::path receipt = game_root() / "fabric" / mojang_.spec().version / "receipt.json";
+    json stored = json::parse(testing::read_file(receipt));
+    stored["game"] = "1.21.3";
+    testing::write_file(receipt, stored.dump(2));
+    EXPECT_EQ(err("nolt_game_launch", launch), "Nieprawidłowa wersja Fabric.");
+    fs::remove(receipt);
+    EXPECT_EQ(err("nolt_game_launch", launch), "Najpierw zainstaluj Fabric.");
+    EXPECT_EQ(game_status()["state"], "error");
+    EXPECT_TRUE(ok("nolt_preflight", {{"version", mojang_.spec().version}}).is_object());
+}
+
 }  // namespace
 }  // namespace nolt::e2e
