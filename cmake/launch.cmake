@@ -15,7 +15,5 @@ if(NOLT_TEST_HOOKS)
   if(TARGET nolt_debian_jre_package)
     add_dependencies(tests_e2e_launch nolt_debian_jre_package)
   endif()
-  # Signing in replaces the one keyring entry of the session: these tests
-  # take turns with the account's.
-  gtest_discover_tests(tests_e2e_launch DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300 RESOURCE_LOCK nolt_keyring)
+  gtest_discover_tests(tests_e2e_launch DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300)
 endif()

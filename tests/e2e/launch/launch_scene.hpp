@@ -4,6 +4,7 @@
 // GameBehaviour in fakeworld/adoptium_world.hpp) and records the command line
 // it was given. The steps a player takes before Play are its helpers.
 #pragma once
+#include "core/random_token.hpp"
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/account_world.hpp"
 #include "fakeworld/adoptium_world.hpp"
@@ -68,7 +69,9 @@ protected:
                             {"browserProgram", script.string()},
                             {"javaTestLimitMs", 5000},
                             {"gameFilesWaitMs", 5000},
-                            {"queuePollMs", 20}};
+                            {"queuePollMs", 20},
+                            // A keyring entry of this test's own.
+                            {"vaultService", "dev.nolt.client.session.launch-" + random_token_b64()}};
         const std::string members = extra.dump();
         HarnessDriver::Options options;
         options.settings_file = world_.write_settings_file(members.substr(1, members.size() - 2));
