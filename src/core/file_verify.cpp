@@ -12,13 +12,13 @@ namespace {
 constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr const char* kDigestStartFailed = "SHA-1: nie można uruchomić skrótu.";
 
-}  // namespace
-
-Result<bool> verify_existing_file(const std::filesystem::path& path, const DownloadTask& task,
-                                  const std::atomic<bool>& cancel) {
-    NOLT_TRY(const bool present, check_plain_file_or_absent(path));
+// `name` inside `dir`, or a whole path when `dir` is null.
+Result<bool> verify_entry(const platform::Fd* dir, const std::filesystem::path& name, const DownloadTask& task,
+                          const std::atomic<bool>& cancel) {
+    // The entry's own type first, so a device or FIFO is never opened.
+    NOLT_TRY(const bool present, dir ? check_plain_file_or_absent(*dir, name) : check_plain_file_or_absent(name));
     if (!present) return false;
-    auto file = platform::open_regular_file(nullptr, path);
+    auto file = platform::open_regular_file(dir, name);
     if (!file) {
         switch (file.error().kind) {
             case platform::FsError::Kind::absent: return false;
@@ -48,6 +48,18 @@ Result<bool> verify_existing_file(const std::filesystem::path& path, const Downl
     }
     if (total != task.size) return false;  // it shrank meanwhile
     return digest.finish_hex() == task.sha1;
+}
+
+}  // namespace
+
+Result<bool> verify_existing_file(const std::filesystem::path& path, const DownloadTask& task,
+                                  const std::atomic<bool>& cancel) {
+    return verify_entry(nullptr, path, task, cancel);
+}
+
+Result<bool> verify_existing_file(const platform::Fd& dir, const std::filesystem::path& name, const DownloadTask& task,
+                                  const std::atomic<bool>& cancel) {
+    return verify_entry(&dir, name, task, cancel);
 }
 
 }  // namespace nolt

@@ -7,14 +7,24 @@ namespace nolt {
 using platform::EntryType;
 using platform::FsError;
 
-Result<bool> check_plain_file_or_absent(const std::filesystem::path& path) {
-    auto type = platform::entry_type(nullptr, path);
+namespace {
+
+Result<bool> plain_file_or_absent(const platform::Fd* dir, const std::filesystem::path& name) {
+    auto type = platform::entry_type(dir, name);
     if (!type) return fail(type.error().text());
     switch (*type) {
         case EntryType::absent: return false;
         case EntryType::regular_file: return true;
         default: return fail(kSpecialEntryMessage);
     }
+}
+
+}  // namespace
+
+Result<bool> check_plain_file_or_absent(const std::filesystem::path& path) { return plain_file_or_absent(nullptr, path); }
+
+Result<bool> check_plain_file_or_absent(const platform::Fd& dir, const std::filesystem::path& name) {
+    return plain_file_or_absent(&dir, name);
 }
 
 Result<void> ensure_plain_directory(const std::filesystem::path& path) {

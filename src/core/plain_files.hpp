@@ -2,6 +2,7 @@
 // through a link or special entry in its data folders.
 #pragma once
 #include "core/result.hpp"
+#include "platform/file_system.hpp"
 
 #include <filesystem>
 
@@ -14,6 +15,8 @@ inline constexpr const char* kNotPlainDirectoryMessage =
 // False when nothing is there (a missing parent counts), true for a regular
 // file; a folder, link or other special entry fails with kSpecialEntryMessage.
 Result<bool> check_plain_file_or_absent(const std::filesystem::path& path);
+// The same for the entry `name` of the open folder `dir`.
+Result<bool> check_plain_file_or_absent(const platform::Fd& dir, const std::filesystem::path& name);
 
 // Makes sure `path` is a directory that is not a link, creating it and its
 // missing parents (parents first). A folder made concurrently by someone else

@@ -78,6 +78,46 @@ Result<std::filesystem::path> join_safe_relative_path(const std::filesystem::pat
     return target / last;
 }
 
+Result<std::shared_ptr<const Fd>> HeldFolders::folder(std::string_view relative_folder) {
+    // Called with the lock held.
+    if (auto found = held_.find(relative_folder); found != held_.end()) return found->second;
+    std::shared_ptr<const Fd> opened;
+    if (relative_folder.empty()) {
+        NOLT_TRY_VOID(ensure_plain_directory(root_));
+        auto root = platform::open_directory(nullptr, root_);
+        if (!root) {
+            if (root.error().kind == FsError::Kind::system) return fail(root.error().text());
+            return fail(kNotPlainDirectoryMessage);
+        }
+        opened = std::make_shared<const Fd>(std::move(*root));
+    } else {
+        const std::size_t slash = relative_folder.rfind('/');
+        const std::string_view parent_folder =
+            slash == std::string_view::npos ? std::string_view() : relative_folder.substr(0, slash);
+        const std::string_view name = relative_folder.substr(slash == std::string_view::npos ? 0 : slash + 1);
+        NOLT_TRY(const std::shared_ptr<const Fd> parent, folder(parent_folder));
+        NOLT_TRY(Fd next, enter_or_make(*parent, std::filesystem::path(name)));
+        opened = std::make_shared<const Fd>(std::move(next));
+    }
+    if (held_.size() >= kMaxHeld) held_.clear();
+    held_.emplace(std::string(relative_folder), opened);
+    return opened;
+}
+
+Result<HeldTarget> HeldFolders::join(std::string_view relative) {
+    if (!is_safe_relative_path(relative)) return fail(kBadFilePathMessage);
+    const std::size_t slash = relative.rfind('/');
+    HeldTarget target;
+    target.name = std::string(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    target.path = root_ / relative;
+    {
+        std::lock_guard lock(mutex_);
+        NOLT_TRY(target.folder, folder(slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash)));
+    }
+    NOLT_TRY_VOID(check_plain_file_or_absent(*target.folder, target.name));
+    return target;
+}
+
 Result<std::filesystem::path> resolve_safe_relative_path(const std::filesystem::path& root,
                                                          std::string_view relative) {
     if (!is_safe_relative_path(relative)) return fail(kBadPathMessage);

@@ -1,9 +1,14 @@
 // Joining outside relative paths under a data root.
 #pragma once
 #include "core/result.hpp"
+#include "platform/file_system.hpp"
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace nolt {
@@ -15,6 +20,38 @@ inline constexpr std::size_t kMaxRelativePathBytes = 512;
 // plain directories (created when missing); the target must be absent or a
 // plain file. Creates nothing at the target itself.
 Result<std::filesystem::path> join_safe_relative_path(const std::filesystem::path& root, std::string_view relative);
+
+// A write target inside a folder that is held open: `name` is looked up in
+// `folder`, never through the path again.
+struct HeldTarget {
+    std::shared_ptr<const platform::Fd> folder;
+    std::string name;
+    std::filesystem::path path;  // root / relative, for messages and callers that need it
+};
+
+// join_safe_relative_path for many targets under one root, from several
+// threads: the root and each folder on the way are checked (and made when
+// missing) once, then held open, and every later target in them is looked
+// up relative to the held folder. A folder swapped for a link after its check
+// cannot redirect a held one. A failed check is not remembered, so asking
+// again checks again. At most kMaxHeld folders stay open; beyond that the
+// held ones are let go and walked again when next needed.
+class HeldFolders {
+public:
+    static constexpr std::size_t kMaxHeld = 64;
+
+    explicit HeldFolders(std::filesystem::path root) : root_(std::move(root)) {}
+
+    // The same checks and messages as join_safe_relative_path.
+    Result<HeldTarget> join(std::string_view relative);
+
+private:
+    Result<std::shared_ptr<const platform::Fd>> folder(std::string_view relative_folder);
+
+    const std::filesystem::path root_;
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<const platform::Fd>, std::less<>> held_;
+};
 
 // An installed file under `root`, creating nothing: the root and every folder
 // on the way must be absent or plain directories. The final entry is not

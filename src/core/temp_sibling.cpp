@@ -74,7 +74,12 @@ std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder) {
 }
 
 TempFileGuard::~TempFileGuard() {
-    if (!kept_) platform::remove_file_quietly(path_);
+    if (kept_) return;
+    if (folder_) {
+        platform::remove_file_quietly(*folder_, path_);
+    } else {
+        platform::remove_file_quietly(path_);
+    }
 }
 
 }  // namespace nolt

@@ -2,11 +2,13 @@
 // names, and a guard that removes one a failed write leaves behind.
 #pragma once
 #include "core/result.hpp"
+#include "platform/file_system.hpp"
 #include "platform/system_info.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -40,6 +42,9 @@ std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder);
 class TempFileGuard {
 public:
     explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
+    // The entry `name` of an open folder.
+    TempFileGuard(std::shared_ptr<const platform::Fd> folder, std::filesystem::path name)
+        : folder_(std::move(folder)), path_(std::move(name)) {}
     ~TempFileGuard();
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;
@@ -48,6 +53,7 @@ public:
     void keep() { kept_ = true; }
 
 private:
+    std::shared_ptr<const platform::Fd> folder_;
     std::filesystem::path path_;
     bool kept_ = false;
 };

@@ -66,25 +66,32 @@ void record_failure(DownloadRun& run, std::string message) {
 }
 
 // One attempt; an unexpected failure inside counts as a failed attempt.
-Result<std::uint64_t> attempt(const DownloadRun& run, const DownloadTask& task) {
+Result<std::uint64_t> attempt(const DownloadRun& run, HeldFolders& folders, const DownloadTask& task) {
     try {
-        return download_and_verify_file(*run.client, run.game_root, task);
+        return download_and_verify_file(*run.client, folders, task);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
 }
 
-void download_worker(DownloadRun& run) {
+// What the workers of one run share besides the run itself.
+struct WorkerShare {
+    HeldFolders folders;
+    std::vector<std::size_t> order;  // the task taken at each value of next_index
+};
+
+void download_worker(DownloadRun& run, WorkerShare& share) {
+    HeldFolders& folders = share.folders;
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
     for (;;) {
         if (run.failed.load() || cancel.load()) return;
         const std::size_t index = run.next_index.fetch_add(1);
         if (index >= run.tasks.size()) return;
-        const DownloadTask& task = run.tasks[index];
-        auto result = attempt(run, task);
+        const DownloadTask& task = run.tasks[share.order[index]];
+        auto result = attempt(run, folders, task);
         if (!result && !cancel.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_pause_ms.load()));
-            result = attempt(run, task);
+            result = attempt(run, folders, task);
         }
         if (!result) {
             record_failure(run, task.path + ": " + result.error());
@@ -96,28 +103,45 @@ void download_worker(DownloadRun& run) {
 
 }  // namespace
 
-Result<std::uint64_t> download_and_verify_file(const http::Client& client, const std::filesystem::path& game_root,
+std::vector<std::size_t> spread_task_order(std::size_t count, std::size_t stretches) {
+    std::vector<std::size_t> order;
+    order.reserve(count);
+    if (stretches == 0) stretches = 1;
+    const auto begin_of = [&](std::size_t s) { return count * s / stretches; };
+    for (std::size_t rank = 0; order.size() < count; ++rank) {
+        for (std::size_t s = 0; s < stretches; ++s) {
+            if (begin_of(s) + rank < begin_of(s + 1)) order.push_back(begin_of(s) + rank);
+        }
+    }
+    return order;
+}
+
+Result<std::uint64_t> download_and_verify_file(const http::Client& client, HeldFolders& folders,
                                                const DownloadTask& task) {
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
     if (cancel.load()) return fail(kDownloadCancelledMessage);
-    NOLT_TRY(const std::filesystem::path target, join_safe_relative_path(game_root, task.path));
-    NOLT_TRY(const bool valid, verify_existing_file(target, task, cancel));
+    NOLT_TRY(const HeldTarget target, folders.join(task.path));
+    const platform::Fd& folder = *target.folder;
+    NOLT_TRY(const bool valid, verify_existing_file(folder, target.name, task, cancel));
     if (valid) return std::uint64_t{0};
-    NOLT_TRY(const std::filesystem::path temp_path, temp_sibling_path(target));
+    NOLT_TRY(const std::filesystem::path temp_path, temp_sibling_path(target.path));
+    const std::filesystem::path temp_name = temp_path.filename();
     NOLT_TRY(http::Response response, mojang_get(client, task.url));
     if (auto announced = response.announced_length(); announced && *announced != task.size) {
         return fail(kLengthMismatch);
     }
-    auto file = platform::create_new_file(temp_path);
+    auto file = platform::create_new_file(folder, temp_name);
     if (!file) return fail(file.error().text());
-    TempFileGuard temp(temp_path);
+    TempFileGuard temp(target.folder, temp_name);
     NOLT_TRY_VOID(receive_body(response, *file, task));
     if (auto flushed = platform::flush_to_disk(*file); !flushed) return fail(flushed.error().text());
     if (auto closed = file->close(); !closed) return fail(closed.error().text());
-    NOLT_TRY(const bool written_ok, verify_existing_file(temp.path(), task, cancel));
+    NOLT_TRY(const bool written_ok, verify_existing_file(folder, temp_name, task, cancel));
     if (!written_ok) return fail(kReadBackFailed);
-    NOLT_TRY_VOID(check_plain_file_or_absent(target));
-    if (auto renamed = platform::rename_over(temp.path(), target); !renamed) return fail(renamed.error().text());
+    NOLT_TRY_VOID(check_plain_file_or_absent(folder, target.name));
+    if (auto renamed = platform::rename_over(folder, temp_name, target.name); !renamed) {
+        return fail(renamed.error().text());
+    }
     temp.keep();
     return task.size;
 }
@@ -125,9 +149,10 @@ Result<std::uint64_t> download_and_verify_file(const http::Client& client, const
 void run_download_workers(DownloadRun& run) {
     std::vector<std::thread> workers;
     workers.reserve(kDownloadWorkers);
+    WorkerShare share{HeldFolders(run.game_root), spread_task_order(run.tasks.size(), kDownloadWorkers)};
     for (std::size_t i = 0; i < kDownloadWorkers; ++i) {
         try {
-            workers.emplace_back([&run] { download_worker(run); });
+            workers.emplace_back([&run, &share] { download_worker(run, share); });
         } catch (const std::system_error& e) {
             // Fewer workers still finish the plan; with none, the run fails.
             if (workers.empty()) record_failure(run, e.code().message());

@@ -4,6 +4,7 @@
 #include "core/guarded.hpp"
 #include "core/http.hpp"
 #include "core/result.hpp"
+#include "core/safe_path.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -27,11 +28,19 @@ struct DownloadRun {
     std::filesystem::path game_root;
 };
 
-// Runs the workers on `run` and returns when all have ended.
+// Runs the workers on `run` and returns when all have ended. The tasks are
+// taken from kDownloadWorkers equal stretches of the plan in turn (the first of
+// each, then the second of each...), so the files being created at one time
+// lie far apart in the plan, in different folders, and the workers seldom
+// wait for one another on a folder's lock.
 void run_download_workers(DownloadRun& run);
 
+// That order: the plan index of the task taken at each value of next_index.
+std::vector<std::size_t> spread_task_order(std::size_t count, std::size_t stretches);
+
 // One task: 0 when the file was already valid, else the bytes downloaded.
-Result<std::uint64_t> download_and_verify_file(const http::Client& client, const std::filesystem::path& game_root,
+// `folders` holds the game root's folders open for the whole run.
+Result<std::uint64_t> download_and_verify_file(const http::Client& client, HeldFolders& folders,
                                                const DownloadTask& task);
 
 #ifdef NOLT_TEST_HOOKS

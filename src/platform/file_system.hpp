@@ -66,6 +66,8 @@ FsResult<bool> make_directory(const Fd* dir, const std::filesystem::path& name);
 FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name);
 // Creates a new file for writing; an existing entry of that name is `exists`.
 FsResult<Fd> create_new_file(const std::filesystem::path& path);
+// The same inside the open folder `dir`.
+FsResult<Fd> create_new_file(const Fd& dir, const std::filesystem::path& name);
 
 FsResult<std::uint64_t> file_size(const Fd& file);
 // Reads up to out.size() bytes; 0 at the end of the file.
@@ -76,12 +78,15 @@ FsResult<void> write_all(const Fd& file, std::span<const char> bytes);
 FsResult<void> flush_to_disk(const Fd& file);
 // Moves `from` over `to`, replacing an existing file.
 FsResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
+// Moves the entry `from` of the open folder `dir` over its entry `to`.
+FsResult<void> rename_over(const Fd& dir, const std::filesystem::path& from, const std::filesystem::path& to);
 // Moves `from` to `to` only while nothing is at `to` (`exists` otherwise).
 FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Lets the owner alone read, write and run the open file.
 FsResult<void> make_owner_executable(const Fd& file);
 // Removes a file, ignoring failure (used for clean-up on error paths).
 void remove_file_quietly(const std::filesystem::path& path);
+void remove_file_quietly(const Fd& dir, const std::filesystem::path& name);
 // Removes a folder when it is empty, ignoring failure.
 void remove_empty_folder_quietly(const std::filesystem::path& path);
 

@@ -59,9 +59,12 @@ TEST(FileVerify, AnswersWhetherTheFileIsExactlyThePlannedOne) {
         {"empty", std::string(), task_for(""), true},
         {"empty, wrong digest", std::string(), DownloadTask{"p", "u", planned.sha1, 0}, false},
     };
+    auto folder = platform::open_directory(nullptr, tmp.path());
+    ASSERT_TRUE(folder);
     for (const auto& c : cases) {
         if (c.on_disk) tmp.write(c.name, *c.on_disk);
         EXPECT_EQ(verify_existing_file(tmp / c.name, c.task, no_cancel), c.expected) << c.name;
+        EXPECT_EQ(verify_existing_file(*folder, c.name, c.task, no_cancel), c.expected) << "in the folder: " << c.name;
     }
     EXPECT_EQ(sha1_hex(""), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
@@ -73,8 +76,11 @@ TEST(FileVerify, SpecialEntriesAreErrors) {
     fs::create_symlink(tmp / "file", tmp / "link");
     tmp.make_fifo("fifo");
     const std::atomic<bool> no_cancel{false};
+    auto folder = platform::open_directory(nullptr, tmp.path());
+    ASSERT_TRUE(folder);
     for (const std::string name : {"folder", "link", "fifo"}) {
         EXPECT_EQ(verify_existing_file(tmp / name, task_for("x"), no_cancel), fail(kSpecialEntryMessage)) << name;
+        EXPECT_EQ(verify_existing_file(*folder, name, task_for("x"), no_cancel), fail(kSpecialEntryMessage)) << name;
     }
 }
 

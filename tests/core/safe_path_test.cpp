@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace nolt {
 namespace {
 
@@ -14,6 +16,25 @@ using testing::TempFolder;
 constexpr const char* kBadFilePath = "Odrzucono nieprawidłową ścieżkę pliku.";
 constexpr const char* kBadPath = "Odrzucono nieprawidłową ścieżkę.";
 constexpr const char* kBadInstallFolder = "Nieprawidłowy katalog lub dowiązanie w instalacji.";
+
+// The held join's answer in join_safe_relative_path's terms.
+Result<fs::path> held_join(HeldFolders& folders, std::string_view relative) {
+    auto target = folders.join(relative);
+    if (!target) return fail(target.error());
+    return target->path;
+}
+
+Result<fs::path> held_join(const fs::path& root, std::string_view relative) {
+    HeldFolders folders(root);
+    return held_join(folders, relative);
+}
+
+// Makes the entry `name` in a held folder, as the installers do.
+void create_in(const HeldTarget& target, const std::string& content) {
+    auto file = platform::create_new_file(*target.folder, target.name);
+    ASSERT_TRUE(file) << file.error().text();
+    ASSERT_TRUE(platform::write_all(*file, content));
+}
 
 // A relative path of exactly `bytes` bytes made of valid segments.
 std::string path_of_length(std::size_t bytes) {
@@ -32,6 +53,7 @@ TEST(SafePath, BothProceduresRefuseUnsafeTexts) {
     for (const auto& text : unsafe) {
         EXPECT_EQ(join_safe_relative_path(tmp / "root", text), fail(kBadFilePath)) << text;
         EXPECT_EQ(resolve_safe_relative_path(tmp / "root", text), fail(kBadPath)) << text;
+        EXPECT_EQ(held_join(tmp / "root", text), fail(kBadFilePath)) << text;
     }
     // The checks come first: a refused text creates nothing.
     EXPECT_FALSE(fs::exists(tmp / "root"));
@@ -39,6 +61,7 @@ TEST(SafePath, BothProceduresRefuseUnsafeTexts) {
     const std::string longest = path_of_length(512);
     ASSERT_EQ(longest.size(), 512u);
     EXPECT_EQ(join_safe_relative_path(tmp / "root", longest), tmp / "root" / longest);
+    EXPECT_EQ(held_join(tmp / "root", longest), tmp / "root" / longest);
     EXPECT_EQ(resolve_safe_relative_path(tmp / "root", longest), tmp / "root" / longest);
     EXPECT_TRUE(join_safe_relative_path(tmp / "root", std::string(180, 'a')));
 }
@@ -87,8 +110,95 @@ TEST(SafePath, JoinRefusesSpecialEntriesOnTheWay) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(join_safe_relative_path(c.root, c.relative), c.expected) << c.root << " + " << c.relative;
+        EXPECT_EQ(held_join(c.root, c.relative), c.expected) << "held: " << c.root << " + " << c.relative;
+    }
+    // One table for a whole run gives the same answers, in any order, twice.
+    HeldFolders folders(root);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            if (c.root != root) continue;
+            EXPECT_EQ(held_join(folders, c.relative), c.expected) << "shared: " << c.relative;
+        }
     }
     EXPECT_TRUE(fs::is_empty(tmp / "elsewhere")) << "nothing may be made through a link";
+}
+
+TEST(HeldFolders, CreatesFoldersOnceAndFilesInsideTheHeldOne) {
+    TempFolder tmp;
+    const fs::path root = tmp / "data/minecraft";
+    HeldFolders folders(root);
+    auto first = folders.join("assets/objects/ab/ab01");
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first->path, root / "assets/objects/ab/ab01");
+    EXPECT_EQ(first->name, "ab01");
+    EXPECT_TRUE(fs::is_directory(root / "assets/objects/ab"));
+    EXPECT_FALSE(fs::exists(first->path));
+    create_in(*first, "one");
+    EXPECT_EQ(testing::read_file(root / "assets/objects/ab/ab01"), "one");
+
+    // The held folder is swapped for a link to a folder elsewhere: later
+    // files still go into the folder that was checked, never through the link.
+    fs::create_directory(tmp / "elsewhere");
+    fs::rename(root / "assets/objects/ab", tmp / "moved-away");
+    fs::create_directory_symlink(tmp / "elsewhere", root / "assets/objects/ab");
+    auto second = folders.join("assets/objects/ab/ab02");
+    ASSERT_TRUE(second) << second.error();
+    create_in(*second, "two");
+    EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
+    EXPECT_EQ(testing::read_file(tmp / "moved-away/ab02"), "two");
+    // A new table checks again and refuses the link.
+    EXPECT_EQ(held_join(root, "assets/objects/ab/ab03"), fail(kNotPlainDirectoryMessage));
+
+    // The final entry is judged on every call: a file replaced by a folder.
+    fs::create_directory(tmp / "moved-away/ab01.d");
+    EXPECT_EQ(held_join(folders, "assets/objects/ab/ab01.d"), fail(kSpecialEntryMessage));
+}
+
+TEST(HeldFolders, AFailedCheckIsNotRememberedAndManyFoldersStayCorrect) {
+    TempFolder tmp;
+    const fs::path root = tmp / "root";
+    tmp.write("root/lib", "a file in the way");
+    HeldFolders folders(root);
+    EXPECT_EQ(held_join(folders, "lib/a/x.jar"), fail(kNotPlainDirectoryMessage));
+    fs::remove(root / "lib");
+    EXPECT_EQ(held_join(folders, "lib/a/x.jar"), root / "lib/a/x.jar");
+
+    // More folders than are held at once: the ones let go are walked again.
+    for (std::size_t i = 0; i < 3 * HeldFolders::kMaxHeld; ++i) {
+        const std::string relative = "objects/" + std::to_string(i) + "/f";
+        auto target = folders.join(relative);
+        ASSERT_TRUE(target) << target.error();
+        create_in(*target, std::to_string(i));
+    }
+    for (std::size_t i = 0; i < 3 * HeldFolders::kMaxHeld; ++i) {
+        EXPECT_EQ(testing::read_file(root / "objects" / std::to_string(i) / "f"), std::to_string(i));
+    }
+    fs::remove_all(root / "objects/0");
+    fs::create_directory_symlink(tmp / "root/lib", root / "objects/0");
+    EXPECT_EQ(held_join(folders, "objects/0/g"), fail(kNotPlainDirectoryMessage)) << "let go, so checked again";
+}
+
+TEST(HeldFolders, ThreadsSharingATableMakeEachFolderOnce) {
+    TempFolder tmp;
+    const fs::path root = tmp / "root";
+    HeldFolders folders(root);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const std::string relative = "objects/" + std::to_string(i % 16) + "/t" + std::to_string(t) + "-" +
+                                             std::to_string(i);
+                auto target = folders.join(relative);
+                if (!target || !platform::create_new_file(*target->folder, target->name)) ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 8u * 200u);
 }
 
 TEST(SafePath, ResolveCreatesNothingAndChecksEveryLevelButTheLast) {
@@ -134,6 +244,7 @@ TEST(SafePath, FoldersWithoutReadPermissionCanBeWalked) {
     fs::permissions(tmp / "root/lib", fs::perms::owner_exec | fs::perms::owner_write);
     EXPECT_EQ(resolve_safe_relative_path(tmp / "root", "lib/x.jar"), tmp / "root/lib/x.jar");
     EXPECT_EQ(join_safe_relative_path(tmp / "root", "lib/new/y.jar"), tmp / "root/lib/new/y.jar");
+    EXPECT_EQ(held_join(tmp / "root", "lib/new/z.jar"), tmp / "root/lib/new/z.jar");
     fs::permissions(tmp / "root/lib", fs::perms::owner_all);
 }
 

@@ -1,4 +1,5 @@
 #include "core/file_verify.hpp"
+#include "core/plain_files.hpp"
 #include "downloader/flags.hpp"
 #include "downloader/install.hpp"
 #include "downloader/install_status.hpp"
@@ -10,7 +11,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
+#include <numeric>
 #include <thread>
 
 namespace nolt::downloader {
@@ -144,8 +148,9 @@ TEST_F(InstallTest, LengthAndOversizeChecks) {
     });
     auto client = build_download_client();
     ASSERT_TRUE(client);
+    HeldFolders folders(root_);
     const DownloadTask a{announced.path, "https://" + announced.host + announced.url_path, announced.sha1, announced.size()};
-    EXPECT_EQ(download_and_verify_file(*client, root_, a).error(), "Rozmiar odpowiedzi niezgodny z metadanymi.");
+    EXPECT_EQ(download_and_verify_file(*client, folders, a).error(), "Rozmiar odpowiedzi niezgodny z metadanymi.");
 
     world_.route(chunked.host, "GET", chunked.url_path, [&](const httplib::Request&, httplib::Response& res) {
         auto body = std::make_shared<std::string>(*chunked.bytes + "x");
@@ -158,7 +163,7 @@ TEST_F(InstallTest, LengthAndOversizeChecks) {
         });
     });
     const DownloadTask c{chunked.path, "https://" + chunked.host + chunked.url_path, chunked.sha1, chunked.size()};
-    EXPECT_EQ(download_and_verify_file(*client, root_, c).error(), "Plik jest większy niż zadeklarowano.");
+    EXPECT_EQ(download_and_verify_file(*client, folders, c).error(), "Plik jest większy niż zadeklarowano.");
     EXPECT_TRUE(temp_files(root_).empty());
 }
 
@@ -170,6 +175,80 @@ TEST_F(InstallTest, TargetThatIsAFolderIsNotReplaced) {
     EXPECT_EQ(status.state, "error");
     EXPECT_EQ(status.message, f.path + ": Odrzucono plik specjalny lub dowiązanie w katalogu NOLT.");
     EXPECT_TRUE(fs::is_directory(root_ / f.path));
+}
+
+TEST_F(InstallTest, LinksAndFilesOnTheWayStopTheInstallAndNothingIsWrittenElsewhere) {
+    mojang_.serve(world_);
+    const fs::path elsewhere = world_.folder() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const auto asset = std::find_if(mojang_.files().begin(), mojang_.files().end(),
+                                    [](const auto& f) { return f.path.starts_with("assets/objects/"); });
+    ASSERT_NE(asset, mojang_.files().end());
+    const fs::path asset_folder = fs::path(asset->path).parent_path();
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root)> arrange;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of the plan is a link", [&](const fs::path& root) {
+             fs::create_directories(root / asset_folder.parent_path());
+             fs::create_directory_symlink(elsewhere, root / asset_folder);
+         }},
+        {"a folder on the way is a link", [&](const fs::path& root) {
+             fs::create_directories(root);
+             fs::create_directory_symlink(elsewhere, root / "assets");
+         }},
+        {"a file where a folder goes", [&](const fs::path& root) {
+             fs::create_directories(root);
+             std::ofstream(root / "libraries") << "x";
+         }},
+        {"the game root is a link", [&](const fs::path& root) {
+             fs::create_directories(root.parent_path());
+             fs::create_directory_symlink(elsewhere, root);
+         }},
+    };
+    for (const Case& c : cases) {
+        root_ = world_.folder() / ("root-" + std::to_string(&c - cases.data()));
+        c.arrange(root_);
+        InstallStatus status = install();
+        EXPECT_EQ(status.state, "error") << c.name;
+        EXPECT_TRUE(status.message.ends_with(kNotPlainDirectoryMessage)) << c.name << ": " << status.message;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name;
+        EXPECT_TRUE(temp_files(root_).empty()) << c.name;
+    }
+}
+
+TEST(DownloadWorkers, TheSpreadOrderTakesEveryTaskOnceFromEachStretchInTurn) {
+    struct Case {
+        std::size_t count, stretches;
+        std::vector<std::size_t> expected;  // empty: only checked to be a permutation
+    };
+    const std::vector<Case> cases = {
+        {0, 8, {}},
+        {3, 8, {0, 1, 2}},
+        {10, 3, {0, 3, 6, 1, 4, 7, 2, 5, 8, 9}},
+        {8, 8, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {16, 8, {0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}},
+        {3652, 8, {}},
+        {5, 1, {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::size_t> order = spread_task_order(c.count, c.stretches);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(order, c.expected) << c.count << " in " << c.stretches;
+        }
+        std::vector<std::size_t> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        std::vector<std::size_t> all(c.count);
+        std::iota(all.begin(), all.end(), 0);
+        EXPECT_EQ(sorted, all) << c.count << " in " << c.stretches;
+    }
+    // Tasks taken one after another lie an eighth of the plan apart.
+    const std::vector<std::size_t> order = spread_task_order(3652, 8);
+    for (std::size_t k = 0; k + 1 < 3648; ++k) {
+        const std::size_t gap = order[k + 1] > order[k] ? order[k + 1] - order[k] : order[k] - order[k + 1];
+        EXPECT_GE(gap, 456u) << k;
+    }
 }
 
 TEST_F(InstallTest, MetadataRefusals) {

@@ -80,19 +80,16 @@ FsResult<void> Fd::close() {
 }
 
 FsResult<EntryType> entry_type(const Fd* dir, const std::filesystem::path& name) {
-    // O_PATH opens the entry itself without reading it, so a FIFO cannot block
-    // and a file without read permission can still be judged.
-    const int fd = open_at(dir, name, O_PATH | O_NOFOLLOW);
-    if (fd < 0) {
+    // The entry's own metadata (lstat): needs no read permission and opens
+    // nothing, so a FIFO cannot block and a device is never touched.
+    struct stat st{};
+    if (::fstatat(dir_of(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         FsError error = last_error();
         if (error.kind == FsError::Kind::absent) return EntryType::absent;
         return std::unexpected(error);
     }
-    Fd held(fd);
-    auto st = stat_of(held);
-    if (!st) return std::unexpected(st.error());
-    if (S_ISREG(st->st_mode)) return EntryType::regular_file;
-    if (S_ISDIR(st->st_mode)) return EntryType::directory;
+    if (S_ISREG(st.st_mode)) return EntryType::regular_file;
+    if (S_ISDIR(st.st_mode)) return EntryType::directory;
     return EntryType::other;
 }
 
@@ -146,6 +143,12 @@ FsResult<Fd> create_new_file(const std::filesystem::path& path) {
     return Fd(fd);
 }
 
+FsResult<Fd> create_new_file(const Fd& dir, const std::filesystem::path& name) {
+    const int fd = open_at(&dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) return std::unexpected(last_error());
+    return Fd(fd);
+}
+
 FsResult<std::uint64_t> file_size(const Fd& file) {
     auto st = stat_of(file);
     if (!st) return std::unexpected(st.error());
@@ -185,6 +188,11 @@ FsResult<void> rename_over(const std::filesystem::path& from, const std::filesys
     return {};
 }
 
+FsResult<void> rename_over(const Fd& dir, const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat(dir.get(), from.c_str(), dir.get(), to.c_str()) != 0) return std::unexpected(last_error());
+    return {};
+}
+
 FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         return std::unexpected(last_error());
@@ -198,6 +206,8 @@ FsResult<void> make_owner_executable(const Fd& file) {
 }
 
 void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
+
+void remove_file_quietly(const Fd& dir, const std::filesystem::path& name) { ::unlinkat(dir.get(), name.c_str(), 0); }
 
 void remove_empty_folder_quietly(const std::filesystem::path& path) { ::rmdir(path.c_str()); }
 
