@@ -78,8 +78,7 @@ Result<std::filesystem::path> join_safe_relative_path(const std::filesystem::pat
     return target / last;
 }
 
-Result<std::shared_ptr<const Fd>> HeldFolders::folder(std::string_view relative_folder) {
-    // Called with the lock held.
+Result<std::shared_ptr<const Fd>> HeldFolders::walk(std::string_view relative_folder) {
     if (auto found = held_.find(relative_folder); found != held_.end()) return found->second;
     std::shared_ptr<const Fd> opened;
     if (relative_folder.empty()) {
@@ -95,7 +94,7 @@ Result<std::shared_ptr<const Fd>> HeldFolders::folder(std::string_view relative_
         const std::string_view parent_folder =
             slash == std::string_view::npos ? std::string_view() : relative_folder.substr(0, slash);
         const std::string_view name = relative_folder.substr(slash == std::string_view::npos ? 0 : slash + 1);
-        NOLT_TRY(const std::shared_ptr<const Fd> parent, folder(parent_folder));
+        NOLT_TRY(const std::shared_ptr<const Fd> parent, walk(parent_folder));
         NOLT_TRY(Fd next, enter_or_make(*parent, std::filesystem::path(name)));
         opened = std::make_shared<const Fd>(std::move(next));
     }
@@ -110,9 +109,14 @@ Result<HeldTarget> HeldFolders::join(std::string_view relative) {
     HeldTarget target;
     target.name = std::string(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
     target.path = root_ / relative;
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
     {
-        std::lock_guard lock(mutex_);
-        NOLT_TRY(target.folder, folder(slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash)));
+        std::shared_lock lock(mutex_);
+        if (auto found = held_.find(folder); found != held_.end()) target.folder = found->second;
+    }
+    if (!target.folder) {
+        std::unique_lock lock(mutex_);
+        NOLT_TRY(target.folder, walk(folder));
     }
     NOLT_TRY_VOID(check_plain_file_or_absent(*target.folder, target.name));
     return target;

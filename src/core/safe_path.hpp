@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -46,10 +47,12 @@ public:
     Result<HeldTarget> join(std::string_view relative);
 
 private:
-    Result<std::shared_ptr<const platform::Fd>> folder(std::string_view relative_folder);
+    // Walks (and holds) a folder that is not held yet; called under the unique lock.
+    Result<std::shared_ptr<const platform::Fd>> walk(std::string_view relative_folder);
 
     const std::filesystem::path root_;
-    std::mutex mutex_;
+    // Shared while a held folder is looked up, unique while one is walked.
+    std::shared_mutex mutex_;
     std::map<std::string, std::shared_ptr<const platform::Fd>, std::less<>> held_;
 };
 
