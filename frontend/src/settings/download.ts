@@ -13,7 +13,12 @@ export const longReleaseDelayMs = 3000;
  * is thrown to the caller; the release of the address is scheduled in any case.
  */
 export function offerDownload(text: string, fileName: string, releaseDelayMs: number): void {
-  const address = URL.createObjectURL(new Blob([text], { type: jsonMediaType }));
+  offerBlob(new Blob([text], { type: jsonMediaType }), fileName, releaseDelayMs);
+}
+
+/** Offers the blob as the file `fileName`; see `offerDownload`. */
+export function offerBlob(blob: Blob, fileName: string, releaseDelayMs: number): void {
+  const address = URL.createObjectURL(blob);
   try {
     const link = document.createElement('a');
     link.href = address;

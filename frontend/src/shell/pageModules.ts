@@ -1,10 +1,11 @@
 // The views the page groups offer (see viewProps.ts). Each group's index module is
-// picked up when the page is built; a group that has none yet offers nothing.
+// picked up when the page is built, whatever the group's folder is called; a group that
+// has none yet offers nothing.
 
 import type { CatalogSource, DialogBody, ModalKind, PageModule, PageView } from './viewProps';
 import type { PageId } from './pages';
 
-const found = import.meta.glob<PageModule>('../{home,instances,discover,settings,downloads,account}/index.{ts,tsx}', {
+const found = import.meta.glob<PageModule>('../*/index.{ts,tsx}', {
   eager: true,
   import: 'pageModule',
 });
