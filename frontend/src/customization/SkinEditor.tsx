@@ -477,7 +477,7 @@ export function SkinEditor({ activeSkin, accountSkin, setActiveSkin, setAccountS
                 type="button"
                 role="tab"
                 aria-selected={view === entry.view}
-                className={view === entry.view ? 'active' : ''}
+                className={view === entry.view ? 'selected' : ''}
                 onClick={() => setView(entry.view)}
               >
                 {entry.label}
