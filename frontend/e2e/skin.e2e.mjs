@@ -242,6 +242,11 @@ describe('skin editing', () => {
       await button(page, 'Zapisz i ustaw').click();
       await button(page, 'Zapisz kopię').click();
       await page.getByText('Moje skiny · 2/20').waitFor();
+
+      // The home page shows the active skin from the front.
+      await button(page, 'Strona główna').click();
+      await waitForPixel(page, 'Skin z przodu', 8, 4, [0xaa, 0x85, 0x69, 255]);
+      await screenshot(page, 'home-skin');
       assert.deepEqual(errors, []);
     } finally {
       await close();

@@ -2,6 +2,7 @@
 // search, and a side column with the page's counters.
 
 import { Icon } from '../shared/Icon';
+import { SkinPreview } from '../shared/SkinPreview';
 import { updatePreferences } from '../shared/store';
 import { translate } from '../shared/translate';
 import type { PageViewProps } from '../shell/viewProps';
@@ -13,6 +14,7 @@ export function HomeView(props: PageViewProps) {
   const { preferences } = props.store;
   // The panorama stands still while a game is being prepared or played.
   const motion = preferences.motion !== false && !props.gameBusy;
+  const skin = props.accountSkin ?? props.activeSkin;
   return (
     <div className="dashboard dashboard-simple">
       <div className="main-column">
@@ -20,6 +22,7 @@ export function HomeView(props: PageViewProps) {
           panorama={preferences.panorama}
           motion={motion}
           onChoosePanorama={(panorama) => props.setStore((current) => updatePreferences(current, { panorama }))}
+          aside={skin && <SkinPreview skin={skin} className="hero-skin" />}
         >
           <h1>NOLT Client</h1>
           <div className="hero-actions">
