@@ -2,11 +2,13 @@
 // show in the right places of the 3D model, the flat front and back pictures and the
 // texture (both arms of a 64 × 32 skin); a quick stroke leaves no gaps, undo and redo
 // step through it, a fill stays in its piece; saving fills the library and the active
-// skin, the export is a PNG; an imported 64 × 32 file turns the model choice off.
+// skin, the export is a PNG; an imported 64 × 32 file turns the model choice off; the
+// account's skin comes from the fake game services and an edited one goes back to them.
 
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
+import { fakesMissing, startAccountFakes } from './accountWorld.mjs';
 import { faceColours as colour, olderSkin, partsSkin } from './skinPng.mjs';
 import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
 
@@ -53,6 +55,12 @@ async function waitForPixel(page, label, x, y, expected) {
     if (tries > 50) assert.deepEqual(found, expected, `${label} at ${x}, ${y}`);
     await page.waitForTimeout(50);
   }
+}
+
+/** The canvas's box once the whole canvas lies in the window. */
+async function boxInView(canvas) {
+  await canvas.evaluate((element) => element.scrollIntoView({ block: 'center' }));
+  return canvas.boundingBox();
 }
 
 const modelLabel = 'Obracany przestrzenny model skina. Kliknij ścianę, aby wybrać ją do edycji.';
@@ -166,8 +174,7 @@ describe('skin editing', () => {
       await page.getByRole('tab', { name: 'Tekstura UV', exact: true }).click();
       await button(page, 'Kolor #d74739').click();
       const board = page.locator(`canvas[aria-label="${textureLabel}"]`);
-      await board.scrollIntoViewIfNeeded();
-      const box = await board.boundingBox();
+      const box = await boxInView(board);
       const scale = box.width / 64;
       const point = (x, y) => [box.x + (x + 0.5) * scale, box.y + (y + 0.5) * scale];
       const before = await canvasPixels(page, textureLabel);
@@ -196,8 +203,7 @@ describe('skin editing', () => {
       await button(page, 'Wypełnij').click();
       await button(page, 'Kolor #3c7fc6').click();
       const frontBoard = page.locator(`canvas[aria-label="${frontLabel}"]`);
-      await frontBoard.scrollIntoViewIfNeeded();
-      const frontBox = await frontBoard.boundingBox();
+      const frontBox = await boxInView(frontBoard);
       await page.mouse.click(frontBox.x + 5.5 * (frontBox.width / 16), frontBox.y + 5.5 * (frontBox.height / 32));
       await page.getByRole('tab', { name: 'Tekstura UV', exact: true }).click();
       const blue = [0x3c, 0x7f, 0xc6, 255];
@@ -262,6 +268,73 @@ describe('skin editing', () => {
       assert.equal(await page.getByRole('textbox', { name: 'Nazwa skina' }).inputValue(), 'stary');
       await page.locator('input[type="file"]').setInputFiles({ name: 'zly.png', mimeType: 'image/png', buffer: Buffer.from('not a png') });
       await page.getByRole('alert').filter({ hasText: 'Wymagany PNG 64×64 albo 64×32.' }).waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+});
+
+describe('the account skin through the fake game services', { skip: fakesMissing }, () => {
+  let fakes;
+  let accountHarness;
+  before(async () => {
+    fakes = await startAccountFakes();
+    accountHarness = await startHarness({ settings: fakes.settings() });
+    const signedIn = await accountHarness.invoke('nolt_account_sign_in', { renew: false });
+    assert.equal(signedIn.ok?.signedIn, true, JSON.stringify(signedIn));
+  });
+  after(async () => {
+    await accountHarness?.stop();
+    await fakes?.stop();
+  });
+
+  test('loads the account skin, uploads an edited one, and fetches a 64×32 skin with both arms', async () => {
+    const { page, errors, close } = await openPage(browser, accountHarness);
+    page.on('dialog', (dialog) => dialog.accept());
+    try {
+      await openEditor(page);
+      // The page root fetches the account's skin once the status says signed in.
+      await page.getByRole('textbox', { name: 'Nazwa skina' }).and(page.locator('[value="Skin konta"]')).waitFor({ timeout: 15000 });
+      assert.equal(await page.getByRole('combobox', { name: 'Model', exact: true }).isDisabled(), false);
+      await screenshot(page, 'skin-editor-account-skin');
+
+      await page.getByRole('tab', { name: 'Tekstura UV', exact: true }).click();
+      await button(page, 'Kolor #d74739').click();
+      const board = page.locator(`canvas[aria-label="${textureLabel}"]`);
+      const box = await boxInView(board);
+      const scale = box.width / 64;
+      await page.mouse.move(box.x + 8.5 * scale, box.y + 10.5 * scale);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 15.5 * scale, box.y + 10.5 * scale, { steps: 1 });
+      await page.mouse.up();
+      const red = [0xd7, 0x47, 0x39, 255];
+      await waitForPixel(page, textureLabel, 15, 10, red);
+
+      const [download] = await Promise.all([page.waitForEvent('download'), button(page, 'Eksportuj PNG').click()]);
+      const edited = await readFile(await download.path());
+      await button(page, 'Ustaw na koncie Minecraft').click();
+      await page.getByRole('status').filter({ hasText: 'Minecraft potwierdził zmianę skina.' }).waitFor({ timeout: 15000 });
+      const upload = await fakes.ask({ uploads: true });
+      assert.equal(upload.count, 1);
+      assert.equal(upload.variant, 'classic');
+      assert.deepEqual(Buffer.from(upload.png, 'base64'), edited);
+
+      // The uploaded skin is now the account's: fetched again, it holds the stroke.
+      await button(page, 'Nowy').click();
+      await button(page, 'Pobierz skin konta').click();
+      await page.getByRole('textbox', { name: 'Nazwa skina' }).and(page.locator('[value="Skin konta"]')).waitFor();
+      await waitForPixel(page, textureLabel, 12, 10, red);
+
+      assert.deepEqual(await fakes.ask({ skin: '64x32', slim: false }), { ok: true });
+      await button(page, 'Pobierz skin konta').click();
+      await page.getByRole('combobox', { name: 'Model', exact: true }).and(page.locator(':disabled')).waitFor();
+      await page.getByRole('tab', { name: 'Model 3D', exact: true }).click();
+      await button(page, 'Na wprost').click();
+      const model = await canvasPixels(page, modelLabel);
+      const drawn = (point) => model.at(...point)[3] === 255;
+      assert.ok([0, 3].every((column) => drawn(straightOn.rightArm(column)) && drawn(straightOn.leftArm(column))), 'both arms are drawn');
+      await screenshot(page, 'skin-editor-account-64x32');
       assert.deepEqual(errors, []);
     } finally {
       await close();
