@@ -17,3 +17,9 @@ if(NOLT_TEST_HOOKS)
   endif()
   gtest_discover_tests(tests_e2e_launch DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300)
 endif()
+
+# The Discord presence is also tried on a game that the launch started.
+if(NOLT_TEST_HOOKS AND TARGET tests_e2e_discord)
+  target_compile_definitions(tests_e2e_discord PRIVATE NOLT_TEST_BROWSER_PATH="$<TARGET_FILE:nolt-test-browser>")
+  add_dependencies(tests_e2e_discord nolt-test-browser nolt-harness)
+endif()

@@ -1,6 +1,8 @@
 // The Discord presence end to end: the real core in nolt-harness with its
-// own presence thread, the game state set the way the launch sets it, and the
-// fake Discord peer on a Unix socket in a folder of the test.
+// own presence thread, the fake Discord peer on a Unix socket in a folder of
+// the test, and a game state set through the harness where the test is about
+// the presence's retries and switching rather than the game (a launched game
+// is in discord_game_e2e_test.cpp).
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/discord_peer.hpp"
 
@@ -84,38 +86,6 @@ TEST_F(DiscordEndToEnd, TheSwitchIsCheckedAndStartsWaiting) {
     }
     EXPECT_EQ(harness_->invoke("nolt_discord_status"), status("off", false));
     EXPECT_EQ(harness_->invoke("nolt_discord_set_enabled", {{"enabled", true}}), status("waiting"));
-    EXPECT_EQ(harness_->invoke("nolt_discord_set_enabled", {{"enabled", false}}), status("off", false));
-}
-
-TEST_F(DiscordEndToEnd, APlayedGameIsShownWhileItRunsAndClearedWhenItExits) {
-    auto& decoy = peer(2, FakeDiscordPeer::Handshake::not_ready);
-    auto& discord = peer(3);
-    ASSERT_EQ(harness_->invoke("nolt_discord_set_enabled", {{"enabled", true}}), status("waiting"));
-
-    const std::uint64_t started = 1'767'100'000'500;
-    set_game("running", started);
-    ASSERT_EQ(poll_state("connected"), status("connected"));
-    ASSERT_TRUE(discord.wait_until([](const Record& r) { return FakeDiscordPeer::activity_requests(r).size() >= 3; }));
-
-    Record seen = discord.record();
-    auto sent = FakeDiscordPeer::activity_requests(seen);
-    EXPECT_EQ(sent[0].value["args"]["pid"], harness_->pid());
-    EXPECT_EQ(sent[0].value["args"]["activity"]["timestamps"]["start"], started / 1000);
-    for (std::size_t i = 1; i < sent.size(); ++i) {
-        EXPECT_GE(sent[i].at - sent[i - 1].at, kResend - 5ms) << i;
-        EXPECT_LT(sent[i].at - sent[i - 1].at, kResend + 400ms) << i;
-    }
-    EXPECT_EQ(decoy.record().connections.size(), 1u);
-
-    set_game("idle");
-    ASSERT_TRUE(discord.wait_until([](const Record& r) { return r.connections.back().closed.has_value(); }));
-    ASSERT_EQ(poll_state("waiting"), status("waiting"));
-    seen = discord.record();
-    sent = FakeDiscordPeer::activity_requests(seen);
-    EXPECT_TRUE(FakeDiscordPeer::is_clear(sent.back()));
-    EXPECT_EQ(seen.connections.size(), 1u);
-    EXPECT_TRUE(seen.violations.empty()) << seen.violations.front();
-
     EXPECT_EQ(harness_->invoke("nolt_discord_set_enabled", {{"enabled", false}}), status("off", false));
 }
 

@@ -65,19 +65,24 @@ protected:
                               << world_.write_settings_file().string() << "' --log '"
                               << (world_.folder() / "browser.log").string() << "' \"$@\"\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        const nlohmann::json extra = {{"oauth_client_id", fakeworld::AccountWorld::kClientId},
+        nlohmann::json extra = {{"oauth_client_id", fakeworld::AccountWorld::kClientId},
                             {"browserProgram", script.string()},
                             {"javaTestLimitMs", 5000},
                             {"gameFilesWaitMs", 5000},
                             {"queuePollMs", 20},
                             // A keyring entry of this test's own.
                             {"vaultService", "dev.nolt.client.session.launch-" + random_token_b64()}};
-        const std::string members = extra.dump();
+        nlohmann::json all = extra;
+        all.update(extra_settings());
+        const std::string members = all.dump();
         HarnessDriver::Options options;
         options.settings_file = world_.write_settings_file(members.substr(1, members.size() - 2));
         options.data_dir = data_;
         harness_ = std::make_unique<HarnessDriver>(options, world_.folder() / "harness.stderr");
     }
+
+    // Settings a test adds to the harness's (same keys win).
+    virtual nlohmann::json extra_settings() const { return nlohmann::json::object(); }
 
     std::filesystem::path game_root() const { return data_ / "dev.nolt.client" / "minecraft"; }
     std::filesystem::path instance_folder(const std::string& id) const { return game_root() / "instances" / id; }
