@@ -7,6 +7,7 @@ import { updatePreferences } from '../shared/store';
 import { translate } from '../shared/translate';
 import type { PageViewProps } from '../shell/viewProps';
 import { FilteredInstanceList } from '../instances/LibraryView';
+import { preparationText } from '../instances/LaunchReadiness';
 import { HomeHero } from './HomeHero';
 import { ResumeCard } from './ResumeCard';
 
@@ -53,6 +54,13 @@ export function HomeView(props: PageViewProps) {
           <p>
             {translate('Domyślna pamięć RAM')}: {`${String(preferences.ram)} GB`}
           </p>
+          {typeof props.gameStatus?.preparationMs === 'number' && (
+            <p>
+              {translate('Przygotowanie procesu')}: {preparationText(props.gameStatus.preparationMs)}
+            </p>
+          )}
+          {props.gameStatus?.state === 'checking' && <p>{translate('Przygotowywanie gry…')}</p>}
+          {props.gameStatus?.state === 'running' && <p>{translate('Minecraft działa')}</p>}
         </section>
       </aside>
     </div>

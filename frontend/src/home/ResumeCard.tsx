@@ -5,11 +5,11 @@ import { Icon } from '../shared/Icon';
 import { translate } from '../shared/translate';
 import type { PageViewProps } from '../shell/viewProps';
 import { lastPlayedProfile } from '../instances/filters';
-
-const launchableLoaders = ['Vanilla', 'Fabric', 'Quilt'];
+import { launchableLoaders, usePlayInstance } from '../instances/playInstance';
 
 export function ResumeCard(props: PageViewProps) {
   const { gameStatus, gameBusy, profiles } = props;
+  const play = usePlayInstance(props);
   if (gameBusy && gameStatus) {
     const active = profiles.find((profile) => profile.id === gameStatus.instance);
     return (
@@ -40,8 +40,7 @@ export function ResumeCard(props: PageViewProps) {
         type="button"
         className="primary small"
         disabled={!launchableLoaders.includes(last.loader) || gameStatus === null || gameBusy}
-        // The launch itself comes with the play action; until then it opens the readiness check.
-        onClick={() => props.dialogs.openReadiness(last)}
+        onClick={() => play(last)}
       >
         <Icon name="play" size={17} /> {translate('Graj ponownie')}
       </button>

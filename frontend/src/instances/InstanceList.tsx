@@ -5,6 +5,7 @@ import { memo, useRef, type RefObject } from 'react';
 import { Icon } from '../shared/Icon';
 import { profileIcon, type StoredProfile } from '../shared/store';
 import { translate } from '../shared/translate';
+import { launchableLoaders } from './playInstance';
 
 /** The fields of the game status that the rows read. */
 export interface GameStatusView {
@@ -28,7 +29,6 @@ export interface InstanceListProps {
   navigateTo: (page: string) => void;
 }
 
-const launchableLoaders = ['Vanilla', 'Fabric', 'Quilt'];
 
 function gameBusy(status: GameStatusView | null): boolean {
   return status?.state === 'checking' || status?.state === 'running';

@@ -9,6 +9,7 @@ import { translate } from '../shared/translate';
 import type { PageViewProps } from '../shell/viewProps';
 import { InstanceFolderView } from './InstanceFolderView';
 import { isFormLoader, uniqueCopyName } from './instanceForm';
+import { usePlayInstance } from './playInstance';
 
 function localDateTime(value: number): string {
   return new Date(value).toLocaleString();
@@ -35,6 +36,7 @@ export function duplicatePreset(profile: StoredProfile, profiles: readonly Store
 }
 
 export function InstanceOverview(props: PageViewProps) {
+  const play = usePlayInstance(props);
   const profile = props.selectedProfile;
   if (!profile) return null;
   const launchable = isFormLoader(profile.loader);
@@ -51,7 +53,7 @@ export function InstanceOverview(props: PageViewProps) {
             type="button"
             className="primary"
             disabled={props.gameStatus === null || props.gameBusy || !launchable}
-            onClick={() => props.dialogs.openReadiness(profile)}
+            onClick={() => play(profile)}
           >
             <Icon name="play" size={17} /> {translate('Graj')}
           </button>

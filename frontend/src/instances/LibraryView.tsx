@@ -10,10 +10,12 @@ import type { LibraryFilters, PageViewProps } from '../shell/viewProps';
 import { filterAndSortProfiles, filtersActive, libraryStats, listFilterFor, loaderOptions, versionOptions } from './filters';
 import { InstanceImport } from './InstanceImport';
 import { InstanceList } from './InstanceList';
+import { usePlayInstance } from './playInstance';
 
 export function FilteredInstanceList(props: PageViewProps) {
   const { profiles, filters, page } = props;
   const shown = useMemo(() => filterAndSortProfiles(profiles, listFilterFor(page, filters)), [profiles, filters, page]);
+  const play = usePlayInstance(props);
   return (
     <InstanceList
       profiles={shown}
@@ -21,8 +23,7 @@ export function FilteredInstanceList(props: PageViewProps) {
       gameStatus={props.gameStatus}
       onOpen={(profile) => props.openInstance(profile)}
       onToggleFavourite={(id) => props.setStore((current) => toggleFavourite(current, id))}
-      // The launch itself comes with the play action; until then a row opens its readiness check.
-      onPlay={(profile) => props.dialogs.openReadiness(profile)}
+      onPlay={play}
       onNewInstance={props.dialogs.openNew}
       onClearFilters={props.clearFilters}
       navigateTo={(target) => props.navigateTo(target as PageViewProps['page'])}

@@ -3,6 +3,7 @@
 import type { PageModule } from '../shell/viewProps';
 import { InstanceForm } from './InstanceForm';
 import { InstanceOverview, InstanceResourceFiles, InstanceTools } from './InstancePages';
+import { LaunchReadiness } from './LaunchReadiness';
 import { InstanceLibrary } from './LibraryView';
 import { InstanceBackupsPage } from './WorldBackupsPanel';
 
@@ -17,5 +18,6 @@ export const pageModule: PageModule = {
   dialogs: {
     new: InstanceForm,
     edit: InstanceForm,
+    info: LaunchReadiness,
   },
 };
