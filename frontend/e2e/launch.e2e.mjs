@@ -1,0 +1,154 @@
+// Play in headless Chromium against the real core: the game files and Java installed
+// through the queue and the player signed in (nolt-launch-fakes plays Mojang, Adoptium
+// and the sign-in services), the home page's Play button starts the fake runtime's
+// game, the resume card follows it while it runs and after it exits, and the readiness
+// dialog checks the instance and starts it again; the launch history lands in the store.
+
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { after, before, describe, test } from 'node:test';
+import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+
+const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-launch-fakes') : '';
+const missing = existsSync(fakesProgram) ? false : `nolt-launch-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const keyring = process.env.NOLT_IN_DBUS ? false : 'signing in needs the D-Bus session with an unlocked keyring of scripts/test';
+
+async function startFakes() {
+  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const lines = createInterface({ input: child.stdout });
+  const pending = [];
+  const first = new Promise((resolve) => lines.once('line', resolve));
+  const info = JSON.parse(
+    await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-launch-fakes ended with ${code}`)))]),
+  );
+  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
+  return {
+    info,
+    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
+    send(command) {
+      const answer = new Promise((resolve) => pending.push(resolve));
+      child.stdin.write(`${JSON.stringify(command)}\n`);
+      return answer;
+    },
+    async stop() {
+      child.stdin.end();
+      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
+      await exited;
+      clearTimeout(timer);
+    },
+  };
+}
+
+async function until(check, what, timeout = 60000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+const alpha = { id: 'alpha', name: 'Alfa', version: '1.21.4', loader: 'Vanilla', ram: 4 };
+const storeOf = (instances) =>
+  JSON.stringify({ instances, preferences: { accent: '#ff8a24', ram: 4, compact: false, motion: true, panorama: 'minimal' } });
+const button = (scope, name) => scope.getByRole('button', { name, exact: true });
+
+describe('play and launch readiness', { skip: missing || keyring }, () => {
+  let fakes;
+  let harness;
+  let browser;
+
+  before(async () => {
+    fakes = await startFakes();
+    harness = await startHarness({ settings: fakes.settings });
+    browser = await launchBrowser();
+    // What a player does before Play: the game files, the Java they need, the sign-in.
+    for (const [kind, version] of [['vanilla', fakes.info.version], ['java', '']]) {
+      const submitted = await harness.invoke('nolt_queue_submit', { kind, version });
+      assert.ok(submitted.ok, JSON.stringify(submitted));
+    }
+    await until(async () => {
+      const jobs = (await harness.invoke('nolt_queue_status')).ok ?? [];
+      return jobs.length === 2 && jobs.every((job) => job.state === 'done');
+    }, 'the game files and Java');
+    const signedIn = await harness.invoke('nolt_account_sign_in', {});
+    assert.equal(signedIn.ok?.signedIn, true, JSON.stringify(signedIn));
+  });
+
+  after(async () => {
+    await browser?.close();
+    await harness?.stop();
+    await fakes?.stop();
+  });
+
+  test('Play on the home page runs the game; the resume card follows it and the store records the launch', async () => {
+    await fakes.send({ game: 'wait', code: 0 });
+    const { page, errors, close } = await openPage(browser, harness, { storage: { 'nolt.ui.v1': storeOf([alpha]) } });
+    try {
+      const row = page.locator('.instance-row').filter({ hasText: 'Alfa' });
+      await button(row, 'Graj').waitFor();
+      // Play is enabled once the first poll brought the game and account states.
+      await until(async () => button(row, 'Graj').isEnabled(), 'the Play button');
+      await button(row, 'Graj').click();
+      await until(async () => (await harness.invoke('nolt_game_status')).ok?.state === 'running', 'the game to run');
+      const card = page.locator('.resume-card');
+      await card.filter({ hasText: 'Aktywna sesja' }).filter({ hasText: 'Minecraft działa' }).waitFor();
+      await button(row, 'Gra aktywna').waitFor();
+      assert.equal(await button(row, 'Gra aktywna').isDisabled(), true);
+      await page.getByText('Przygotowanie procesu').waitFor();
+      await screenshot(page, 'launch-home-running');
+
+      await fakes.send({ release: true });
+      await card.filter({ hasText: 'Wróć do gry' }).waitFor();
+      await button(card, 'Graj ponownie').waitFor();
+      await screenshot(page, 'launch-home-after');
+      const status = (await harness.invoke('nolt_game_status')).ok;
+      assert.equal(status.state, 'exited');
+      const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('nolt.ui.v1')));
+      const profile = stored.instances.find((entry) => entry.id === 'alpha');
+      assert.equal(profile.lastPlayed, status.startedAt);
+      assert.deepEqual(profile.launchHistory, [status.startedAt]);
+      await until(async () => {
+        const again = JSON.parse(await page.evaluate(() => localStorage.getItem('nolt.ui.v1')));
+        return again.instances.find((entry) => entry.id === 'alpha').sessionCount === 1;
+      }, 'the play session to be counted');
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test('the readiness dialog checks every row, starts the game and shows how it ended', async () => {
+    await fakes.send({ game: 'wait', code: 3 });
+    const { page, errors, close } = await openPage(browser, harness, { storage: { 'nolt.ui.v1': storeOf([alpha]) } });
+    try {
+      await page.locator('.instance-row').filter({ hasText: 'Alfa' }).locator('.instance-open').click();
+      await button(page.locator('.ux-overview'), 'Sprawdź gotowość').click();
+      const dialog = page.getByRole('dialog');
+      await dialog.getByText('Gotowość do uruchomienia').waitFor();
+      await button(dialog, 'Sprawdź gotowość').click();
+      await dialog.getByText('Pliki i Java gotowe.').waitFor({ timeout: 60000 });
+      assert.equal(await dialog.locator('.launch-indicator.ok').count(), 4);
+      await dialog.getByText('Java 21.0.3+9-LTS — test java -version poprawny').waitFor();
+      await screenshot(page, 'launch-readiness-checked');
+
+      await until(async () => button(dialog, 'Uruchom grę').isEnabled(), 'the launch button');
+      await button(dialog, 'Uruchom grę').click();
+      await dialog.getByText(/Proces Minecraft został uruchomiony\. \d+\.\d\d s/).waitFor();
+      await button(dialog, 'Minecraft działa').waitFor();
+      await screenshot(page, 'launch-readiness-running');
+      await fakes.send({ release: true });
+      await dialog.getByText('Proces Minecraft zakończył się błędem. 3').waitFor();
+      await button(dialog, 'Uruchom grę').waitFor();
+      await screenshot(page, 'launch-readiness-ended');
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+});
