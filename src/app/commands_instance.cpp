@@ -9,6 +9,7 @@
 #include "game_launch/game_state.hpp"
 #include "game_launch/launch.hpp"
 #include "instance_store/listing.hpp"
+#include "instance_store/mod_metadata.hpp"
 #include "instance_store/mod_switch.hpp"
 #include "instance_store/open_folder.hpp"
 #include "instance_store/prepare.hpp"
@@ -61,7 +62,14 @@ CommandValue nolt_open_instance_folder(const CallContext&, const Args& args) {
     return ordered_json(nullptr);
 }
 
-Result<BlockingBody> nolt_inspect_mod_metadata(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_inspect_mod_metadata(const CallContext&, Args args) {
+    std::string id = args.string("id");
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), id = std::move(id)]() -> CommandValue {
+        NOLT_TRY(const auto report, instance_store::inspect_mod_file(game_root, id));
+        return instance_store::mod_metadata_report_json(report);
+    });
+}
 
 CommandValue nolt_game_status(const CallContext&, const Args&) {
     NOLT_TRY(const auto status, game_launch::game_status_snapshot());

@@ -4,6 +4,7 @@
 #include "core/text.hpp"
 
 #include <array>
+#include <unistd.h>
 #include <zip.h>
 
 namespace nolt {
@@ -78,6 +79,22 @@ Result<ZipReader> ZipReader::open(std::string_view bytes) {
     return ZipReader(archive);
 }
 
+Result<ZipReader> ZipReader::open_descriptor(int fd) {
+    int error = 0;
+    // Read-only is the only mode; without ZIP_CHECKCONS, as above. On success
+    // libzip closes the descriptor with the archive.
+    zip_t* archive = zip_fdopen(fd, 0, &error);
+    if (!archive) {
+        ::close(fd);
+        zip_error_t details;
+        zip_error_init_with_code(&details, error);
+        std::string text = zip_error_strerror(&details);
+        zip_error_fini(&details);
+        return fail(std::move(text));
+    }
+    return ZipReader(archive);
+}
+
 std::string ZipReader::error_text() { return zip_error_strerror(zip_get_error(archive_.get())); }
 
 std::uint64_t ZipReader::entry_count() {
@@ -127,8 +144,9 @@ Result<std::string> ZipReader::read_capped(std::uint64_t index, std::uint64_t ca
         const zip_int64_t n = zip_fread(file.get(), buffer, want);
         if (n < 0) return fail(zip_error_strerror(zip_file_get_error(file.get())));
         if (n == 0) break;
+        // Judged before it is kept: the byte past the cap would grow the buffer to twice the cap.
+        if (bytes.size() + static_cast<std::uint64_t>(n) > cap) return fail(kZipEntryOverCapMessage);
         bytes.append(buffer, static_cast<std::size_t>(n));
-        if (bytes.size() > cap) return fail(kZipEntryOverCapMessage);
     }
     return bytes;
 }

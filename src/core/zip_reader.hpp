@@ -1,4 +1,4 @@
-// ZIP archives held in memory, read with libzip: entry facts from the central
+// ZIP archives held in memory or in an open file, read with libzip: entry facts from the central
 // directory without inflating anything (the name decoded as UTF-8, else as
 // code page 437; the folder flag; the Unix mode from the external attributes;
 // the declared size), and single entries read whole under a byte cap.
@@ -33,6 +33,9 @@ public:
     // Opens archive bytes, which must outlive the reader. Duplicate names are
     // kept, so the entry check sees them. The error is the reader's text.
     static Result<ZipReader> open(std::string_view bytes);
+    // Reads the open regular file `fd` in place, never whole into memory. The
+    // descriptor is the reader's from then on: it is closed also when opening fails.
+    static Result<ZipReader> open_descriptor(int fd);
 
     ZipReader(ZipReader&&) noexcept;
     ZipReader& operator=(ZipReader&&) noexcept;
