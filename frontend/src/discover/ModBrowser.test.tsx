@@ -85,7 +85,7 @@ describe('mod browser search', () => {
       nolt_modrinth_search: () => pageOf([hit('AANobbMI', 'Sodium', { localState: 'enabled' }), hit('BBBBBBB1', 'Off', { localState: 'disabled' })], 5000),
     });
     mounted = mount(<ModBrowser profile={fabric} openOwnFiles={vi.fn()} invoke={fake.invoke} />);
-    expect(document.querySelectorAll('.mod-hit.placeholder')).toHaveLength(6);
+    expect(document.querySelectorAll('.mod-row-skeleton')).toHaveLength(6);
     expect(text()).toContain('Wyszukiwanie…');
     await advance(350);
     expect(fake.calls).toEqual([
@@ -93,18 +93,18 @@ describe('mod browser search', () => {
       { cmd: 'nolt_modrinth_search', args: { instance: 'fab', query: '', offset: 0, sort: 'downloads', category: '' } },
     ]);
     expect(document.querySelector('.mod-results-head')!.textContent).toBe('Popularne mody5000 projektów');
-    const rows = [...document.querySelectorAll('.mod-hit')];
+    const rows = [...document.querySelectorAll('.mod-market-row')];
     expect(rows[0].textContent).toContain('✓ Na dysku');
     expect(rows[1].textContent).toContain('Wyłączony');
     // Two category labels at most, the instance's version and loader, the counts.
-    expect([...rows[0].querySelectorAll('.mod-tags .tag')].map((tag) => tag.textContent)).toEqual([
+    expect([...rows[0].querySelectorAll('.mod-market-tags .tag')].map((tag) => tag.textContent)).toEqual([
       'MC 1.21.1',
       'Fabric',
       'Optymalizacja',
       'Narzędzia',
       '✓ Na dysku',
     ]);
-    expect(rows[0].querySelector('.mod-icon-letter')!.textContent).toBe('S');
+    expect(rows[0].querySelector('.mod-art-letter')!.textContent).toBe('S');
     expect(rows[0].textContent).toMatch(/↓ 1,2\smln/);
   });
 
@@ -125,7 +125,7 @@ describe('mod browser search', () => {
     const searches = fake.calls.filter((call) => call.cmd === 'nolt_modrinth_search');
     expect(searches.map((call) => call.args.query)).toEqual(['', 'sodium']);
     expect(searches[1].args.sort).toBe('relevance');
-    expect([...document.querySelectorAll('.mod-hit b')].map((b) => b.textContent)).toEqual(['Sodium', 'Sodium Extra', 'Indium']);
+    expect([...document.querySelectorAll('.mod-market-row b')].map((b) => b.textContent)).toEqual(['Sodium', 'Sodium Extra', 'Indium']);
     expect(document.querySelector('.mod-results-head h3')!.textContent).toBe('Wyniki dla „sodium”');
     // The clear button empties the query and starts again from the first page.
     click(buttonNamed('Wyczyść wyszukiwanie'));
@@ -273,7 +273,7 @@ describe('mod detail dialog', () => {
     });
     expect(dialog()!.querySelector('.mod-installed')!.textContent).toBe('Gotowe! Zweryfikowano 2 plików.1 pobrano · 1 już na dysku');
     expect(dialog()!.textContent).toContain('Instalacja zakończona');
-    const badges = [...document.querySelectorAll('.mod-hit')].map((row) => row.querySelector('.mod-local')?.textContent ?? '');
+    const badges = [...document.querySelectorAll('.mod-market-row')].map((row) => row.querySelector('.mod-local')?.textContent ?? '');
     expect(badges).toEqual(['✓ Na dysku', '✓ Na dysku', '']);
     click(buttonNamed('Moje mody'));
     expect(dialog()).toBeNull();
@@ -296,7 +296,8 @@ describe('mod detail dialog', () => {
     click(install);
     click(install);
     expect(buttonNamed('Pobieranie…')).toBeDefined();
-    expect(buttonNamed('Zamknij szczegóły')!.disabled).toBe(true);
+    expect(buttonNamed('Zamknij szczegóły')!.getAttribute('aria-disabled')).toBe('true');
+    click(buttonNamed('Zamknij szczegóły'));
     dispatch(document, new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     click(document.querySelector('.mod-detail-backdrop')!);
     expect(dialog()).not.toBeNull();

@@ -38,7 +38,7 @@ export interface ModBrowserProps {
 export function ModBrowser(props: ModBrowserProps) {
   if (!catalogUsable(props.profile)) {
     return (
-      <section className="panel mod-browser">
+      <section className="panel modrinth-panel">
         <p className="muted">{translate('Wybierz instancję z modloaderem i wersją Minecraft 1.20.x / 1.21.x.')}</p>
       </section>
     );
@@ -115,10 +115,10 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
     );
 
   return (
-    <section className="panel mod-browser" ref={top}>
-      <div className="mod-browser-head">
+    <section className="panel modrinth-panel" ref={top}>
+      <div className="modrinth-head">
         <h2>{translate('Odkrywaj mody')}</h2>
-        <span className="tag">{'Minecraft ' + profile.version}</span>
+        <span className="tag mod-game-badge">{'Minecraft ' + profile.version}</span>
         <span className="tag">{profile.loader}</span>
       </div>
       {profile.loader !== 'Fabric' && (
@@ -126,7 +126,7 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
           {translate('Możesz pobierać zgodne mody. Instalacja i start samego modloadera nie są jeszcze dostępne.')}
         </p>
       )}
-      <div className="mod-search-controls">
+      <div className="live-search">
         <label className="live-search-field">
           <span>{translate('Szukaj na Modrinth')}</span>
           <input
@@ -204,7 +204,7 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
         search.searching && (
           <ul className="mod-hits" aria-hidden="true">
             {Array.from({ length: 6 }, (_, index) => (
-              <li key={index} className="mod-hit placeholder" />
+              <li key={index} className="mod-market-skeleton mod-row-skeleton" />
             ))}
           </ul>
         )
@@ -275,10 +275,10 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
 function ModIcon({ hit }: { hit: SearchHit }) {
   const [failed, setFailed] = useState(false);
   if (hit.iconUrl && !failed) {
-    return <img className="mod-icon" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
+    return <img className="mod-art" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
   }
   return (
-    <span className="mod-icon mod-icon-letter" aria-hidden="true">
+    <span className="mod-art mod-art-letter" aria-hidden="true">
       {(hit.title.trim()[0] ?? 'M').toLocaleUpperCase(formatLocale)}
     </span>
   );
@@ -306,7 +306,7 @@ function HitRow({
 }) {
   const date = formatDate(hit.updated);
   return (
-    <li className="mod-hit">
+    <li className="mod-market-row">
       <ModIcon hit={hit} />
       <div className="mod-hit-body">
         <div className="mod-hit-title">
@@ -314,7 +314,7 @@ function HitRow({
           <span className="muted">{'· ' + hit.author}</span>
         </div>
         <p className="mod-hit-description">{hit.description}</p>
-        <div className="mod-tags">
+        <div className="mod-market-tags">
           <span className="tag" title={translate('Wersja Minecraft wybranej instancji')}>
             {'MC ' + profile.version}
           </span>

@@ -9,7 +9,7 @@ import { formatCompactNumber, formatDate, formatMiBFine } from '../shared/format
 import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import type { CoreProfile } from '../shell/records';
-import { loaderName, type InstalledModFile, type ModPlan, type ModVersionEntry, type SearchHit } from './modrinthRecords';
+import { categoryLabels, loaderName, type InstalledModFile, type ModPlan, type ModVersionEntry, type SearchHit } from './modrinthRecords';
 
 export type ModAction = 'versions' | 'plan' | 'install' | null;
 
@@ -150,7 +150,7 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
         aria-labelledby="mod-detail-title"
         onClick={(event) => event.stopPropagation()}
       >
-        <div className="panel-head mod-detail-head">
+        <div className="panel-head mod-detail-header">
           <div>
             <h2 id="mod-detail-title">{hit.title}</h2>
             <p className="muted">
@@ -163,14 +163,15 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
             className="icon-button"
             aria-label={translate('Zamknij szczegóły')}
             title={translate('Zamknij szczegóły')}
-            disabled={busy}
+            // Not disabled while an action runs, so it can hold the focus; it closes nothing then.
+            aria-disabled={busy}
             onClick={close}
           >
             ×
           </button>
         </div>
-        <div className="mod-detail-scroll">
-          <div className="mod-tags">
+        <div className="mod-detail-body">
+          <div className="mod-market-tags">
             {hit.loaders.map((value) => (
               <span key={value} className="tag">
                 {loaderName(value)}
@@ -178,7 +179,7 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
             ))}
             {hit.categories.map((value) => (
               <span key={value} className="tag">
-                {value}
+                {categoryLabels[value] ? translate(categoryLabels[value]) : value}
               </span>
             ))}
           </div>
@@ -188,14 +189,14 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
           )}
           <Fold title={translate('Obsługiwane wersje projektu (') + hit.gameVersions.length + ')'}>
             <p className="muted">{translate('Wersje wszystkich wydań projektu; nie każda wersja działa z każdym modloaderem.')}</p>
-            <div className="mod-tags">
+            <div className="mod-market-tags">
               {hit.loaders.map((value) => (
                 <span key={value} className="tag">
                   {loaderName(value)}
                 </span>
               ))}
             </div>
-            <div className="mod-tags mod-game-versions">
+            <div className="mod-market-tags mod-game-versions">
               {hit.gameVersions.map((value) => (
                 <span key={value} className={value === profile.version ? 'tag current' : 'tag'} aria-current={value === profile.version || undefined}>
                   {value}
@@ -303,7 +304,7 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
             </div>
           )}
         </div>
-        <div className="mod-detail-foot">
+        <div className="mod-detail-footer">
           <div>
             <b>{footerText}</b>
             <small className="muted">{translate('Instaluj zaufane mody. SHA-512 sprawdza zgodność pliku, nie bezpieczeństwo jego kodu.')}</small>
