@@ -87,9 +87,10 @@ bool any_bad_segment(std::string_view text, char separator) {
     }
 }
 
-bool is_safe_file_name(std::string_view name) {
-    if (name.empty() || name.size() > kMaxSegmentBytes) return false;
-    if (name.back() == ' ' || name.back() == '.') return false;
+bool is_safe_file_name(std::string_view name) { return name.size() <= kMaxSegmentBytes && is_portable_file_name(name); }
+
+bool is_portable_file_name(std::string_view name) {
+    if (name.empty() || name.back() == ' ' || name.back() == '.') return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
     const auto length = static_cast<int32_t>(name.size());
     for (int32_t at = 0; at < length;) {

@@ -21,5 +21,7 @@ bool any_bad_segment(std::string_view text, char separator = '/');
 // bytes, no trailing ' ' or '.', no control character or any of "*/:<>?\|,
 // and a stem that is no reserved device name once trailing white space goes.
 bool is_safe_file_name(std::string_view name);
+// The same Unicode rule without the length limit (any length of valid UTF-8).
+bool is_portable_file_name(std::string_view name);
 
 }  // namespace nolt
