@@ -5,6 +5,7 @@
 #include "instance_store/profile.hpp"
 #include "instance_store/store.hpp"
 #include "support/temp_folder.hpp"
+#include "support/wait_until.hpp"
 #include "world_backup/saves_scan.hpp"
 #include "world_backup/store.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace nolt::world_backup {
 namespace {
@@ -209,6 +211,29 @@ TEST_F(Backups, CreateWaitsForTheQueueAndNeverLeavesThemHeld) {
     create();
     EXPECT_TRUE(download_queue::QueueHold::take());
     EXPECT_TRUE(lock_backup_operation());
+}
+
+TEST_F(Backups, AWorldFileTouchedDuringTheCopyFailsTheCreate) {
+    tmp.write("instances/alpha/saves/w/a-big.mca", std::string(64 * 1024 * 1024, 'b'));
+    const fs::path later = tmp.write("instances/alpha/saves/w/z-level.dat", "level");
+    // Touched as soon as the copy of the first file has begun, so before the
+    // later file's own stamp check, or at the latest before the final rescan.
+    std::thread game([&] {
+        ASSERT_TRUE(testing::wait_until([&] {
+            std::error_code ec;
+            for (fs::recursive_directory_iterator it(root / "world-backups", ec), end; !ec && it != end; it.increment(ec)) {
+                if (it->path().filename() == "a-big.mca") return true;
+            }
+            return false;
+        }));
+        const timespec times[2] = {{0, UTIME_NOW}, {1'800'000'000, 1}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, later.c_str(), times, 0), 0);
+    });
+    EXPECT_EQ(create_world_backup(root, "alpha").error(), kFilesChangedMessage);
+    game.join();
+    const auto listed = list_world_backups(root, "alpha");
+    EXPECT_TRUE(listed->backups.empty());
+    EXPECT_EQ(listed->incomplete, 1u);
 }
 
 TEST_F(Backups, SpecialEntriesInSavesAreRefusedWithoutOpeningThem) {
