@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <set>
 #include <thread>
@@ -159,21 +160,27 @@ TEST_F(BackupsEndToEnd, AKilledBackupIsAbsentOrComplete) {
         std::set<fs::path> before;
         if (fs::exists(store())) for (const auto& e : fs::directory_iterator(store())) before.insert(e.path());
         harness_->call("nolt_world_backup_list", {{"id", kInstance}});  // the harness is up and answering
+        // The kill comes from a watcher of the disk while this thread waits in
+        // the call, which then ends without an answer (or with the finished backup).
         const pid_t pid = harness_->pid();
-        std::thread request([&] { harness_->call("nolt_world_backup_create", {{"id", kInstance}}, 120s); });
+        ASSERT_GT(pid, 0);
         fs::path folder;
-        const bool reached = nolt::testing::wait_until([&] {
-            if (folder.empty() && fs::exists(store())) {
-                for (const auto& e : fs::directory_iterator(store())) {
-                    if (!before.contains(e.path())) folder = e.path();
+        bool reached = false;
+        std::thread killer([&] {
+            reached = nolt::testing::wait_until([&] {
+                if (folder.empty() && fs::exists(store())) {
+                    for (const auto& e : fs::directory_iterator(store())) {
+                        if (!before.contains(e.path())) folder = e.path();
+                    }
                 }
-            }
-            return !folder.empty() && ready(folder);
-        }, 60s);
+                return !folder.empty() && ready(folder);
+            }, 60s);
+            ::kill(pid, SIGKILL);
+        });
+        harness_->call("nolt_world_backup_create", {{"id", kInstance}}, 120s);
+        killer.join();
         EXPECT_TRUE(reached);
         harness_->kill_now();
-        request.join();
-        ASSERT_NE(pid, -1);
         ++made;
         harness_ = start();
         const json listed = call_ok("nolt_world_backup_list", {{"id", kInstance}});
