@@ -4,6 +4,7 @@
 #include "modrinth/mod_install.hpp"
 #include "modrinth/planner.hpp"
 #include "modrinth/records.hpp"
+#include "modrinth/resource_install.hpp"
 #include "modrinth/search.hpp"
 #include "modrinth/versions.hpp"
 
@@ -79,6 +80,15 @@ Result<BlockingBody> nolt_resource_versions(const CallContext&, Args args) {
     });
 }
 
-Result<BlockingBody> nolt_resource_install(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_resource_install(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto installed,
+                 modrinth::install_resource_pack(game_root, args.string("instance"), args.string("kind"),
+                                                 args.string("projectId"), args.string("versionId"),
+                                                 args.boolean("confirmed")));
+        return modrinth::installed_mod_file_json(installed);
+    });
+}
 
 }  // namespace nolt::app::commands
