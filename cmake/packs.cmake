@@ -7,3 +7,11 @@ if(NOLT_TEST_HOOKS)
   target_link_libraries(tests_e2e_packs PRIVATE nolt_e2e_driver nolt_fakeworld GTest::gtest_main)
   gtest_discover_tests(tests_e2e_packs DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300)
 endif()
+
+# The fake Modrinth catalog that the page's resource tests in headless Chromium
+# (frontend/e2e/resources.e2e.mjs) start beside nolt-harness, built next to it.
+if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
+  add_executable(nolt-resource-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_resources/resource_fakes.cpp")
+  target_link_libraries(nolt-resource-fakes PRIVATE nolt_fakeworld)
+  set_target_properties(nolt-resource-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+endif()

@@ -53,8 +53,7 @@ QueryPairs decode_form_query(const std::string& query) {
 struct ModrinthWorld::Served {
     mutable std::mutex mutex;
     std::map<std::string, std::string> documents;  // by path
-    std::optional<std::string> search_facets;
-    std::string search_answer;
+    std::map<std::string, std::string> searches;  // answers by facets
     std::map<std::string, std::vector<QueryPairs>> queries;
     std::map<std::string, nlohmann::json> published;  // version lists by project
 };
@@ -71,12 +70,13 @@ ModrinthWorld::ModrinthWorld(FakeWorld& world)
             std::optional<std::string> facets;
             for (const auto& [key, value] : query)
                 if (key == "facets") facets = value;
-            if (!served->search_facets || facets != served->search_facets) {
+            const auto answer = facets ? served->searches.find(*facets) : served->searches.end();
+            if (answer == served->searches.end()) {
                 res.status = 400;
                 res.set_content(R"({"error":"invalid_input","description":"unexpected facets"})", "application/json");
                 return;
             }
-            res.set_content(served->search_answer, "application/json");
+            res.set_content(answer->second, "application/json");
             return;
         }
         const auto it = served->documents.find(req.path);
@@ -108,8 +108,13 @@ void ModrinthWorld::put_answer_text(const std::string& path, std::string text) {
 
 void ModrinthWorld::put_search(const std::string& facets, const nlohmann::json& answer) {
     std::lock_guard lock(served_->mutex);
-    served_->search_facets = facets;
-    served_->search_answer = answer.dump();
+    served_->searches.clear();
+    served_->searches[facets] = answer.dump();
+}
+
+void ModrinthWorld::add_search(const std::string& facets, const nlohmann::json& answer) {
+    std::lock_guard lock(served_->mutex);
+    served_->searches[facets] = answer.dump();
 }
 
 void ModrinthWorld::put_cdn_file(const std::string& path, std::string bytes) {

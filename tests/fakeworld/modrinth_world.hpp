@@ -41,6 +41,8 @@ public:
     // The search answer, served only when the decoded "facets" parameter is
     // exactly `facets`; any other facets get HTTP 400.
     void put_search(const std::string& facets, const nlohmann::json& answer);
+    // One more search answer beside those already put, for other facets.
+    void add_search(const std::string& facets, const nlohmann::json& answer);
 
     // Serves bytes on the CDN at `path`.
     void put_cdn_file(const std::string& path, std::string bytes);

@@ -6,6 +6,7 @@
 // allowed and refused folders). Whatever plans must hold to the plan's
 // invariants, and every override must carry the bytes of the entry that won.
 #include "core/archive_check.hpp"
+#include "core/text.hpp"
 #include "core/zip_reader.hpp"
 #include "pack_install/pack_plan.hpp"
 
@@ -57,7 +58,7 @@ Json fuzzed_index(FuzzedDataProvider& in) {
     }
     Json index = {{"formatVersion", 1},
                   {"game", "minecraft"},
-                  {"name", in.ConsumeRandomLengthString(60)},
+                  {"name", nolt::lossy_utf8(in.ConsumeRandomLengthString(60))},
                   {"files", files},
                   {"dependencies", {{"minecraft", in.ConsumeBool() ? "1.21.1" : "1.19"},
                                     {"fabric-loader", in.ConsumeBool() ? "0.16.14" : "0.16"}}}};

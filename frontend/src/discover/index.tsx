@@ -1,8 +1,10 @@
 // The discover group's views as the shell mounts them by page id: the mod catalog over
-// all instances, and the mod library of the selected instance.
+// all instances, the mod library of the selected instance, the shader and texture pack
+// catalogs over all instances, and the resource library of the selected instance.
 
 import type { PageModule, PageViewProps } from '../shell/viewProps';
 import { LibraryPanel } from './LibraryPanel';
+import { ResourceBrowser } from './ResourceBrowser';
 
 function DiscoverMods(props: PageViewProps) {
   return <LibraryPanel instances={props.profiles} discover onOpenInstanceMods={props.onModInstalled} />;
@@ -12,9 +14,24 @@ function InstanceMods(props: PageViewProps) {
   return props.selectedProfile ? <LibraryPanel instances={[props.selectedProfile]} /> : null;
 }
 
+function DiscoverShaders(props: PageViewProps) {
+  return <LibraryPanel instances={props.profiles} resources discover resourceKind="shader" resourceCatalog={ResourceBrowser} />;
+}
+
+function DiscoverTextures(props: PageViewProps) {
+  return <LibraryPanel instances={props.profiles} resources discover resourceKind="resourcepack" resourceCatalog={ResourceBrowser} />;
+}
+
+function InstanceResources(props: PageViewProps) {
+  return props.selectedProfile ? <LibraryPanel instances={[props.selectedProfile]} resources resourceCatalog={ResourceBrowser} /> : null;
+}
+
 export const pageModule: PageModule = {
   views: {
     mods: DiscoverMods,
     'instance-mods': InstanceMods,
+    'discover-shaders': DiscoverShaders,
+    'discover-textures': DiscoverTextures,
+    resources: InstanceResources,
   },
 };

@@ -158,6 +158,3 @@ export function InstanceTools(props: PageViewProps) {
   );
 }
 
-export function InstanceResourceFiles(props: PageViewProps) {
-  return props.selectedProfile ? <InstanceFolderView profile={props.selectedProfile} showResources /> : null;
-}

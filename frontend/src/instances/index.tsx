@@ -2,7 +2,7 @@
 
 import type { PageModule } from '../shell/viewProps';
 import { InstanceForm } from './InstanceForm';
-import { InstanceOverview, InstanceResourceFiles, InstanceTools } from './InstancePages';
+import { InstanceOverview, InstanceTools } from './InstancePages';
 import { LaunchReadiness } from './LaunchReadiness';
 import { InstanceLibrary } from './LibraryView';
 import { InstanceBackupsPage } from './WorldBackupsPanel';
@@ -12,7 +12,6 @@ export const pageModule: PageModule = {
     instances: InstanceLibrary,
     instance: InstanceOverview,
     'instance-tools': InstanceTools,
-    resources: InstanceResourceFiles,
     backups: InstanceBackupsPage,
   },
   dialogs: {
