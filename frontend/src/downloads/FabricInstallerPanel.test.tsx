@@ -113,6 +113,8 @@ describe('FabricInstallerPanel', () => {
   });
 
   it('shows the progress of its own version and offers cancel while it runs', async () => {
+    // Only the status read after the action may count: the regular poll stays still.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     current = () => loaderStatus({ state: 'running', game: '1.21.4', loader: '0.16.9', filesTotal: 0, downloaded: 1_234_567, message: 'Pobieranie i weryfikacja bibliotek Fabric…' });
     const queue = await show();
     const block = view!.container.querySelector('.install-progress')!;
@@ -197,6 +199,8 @@ describe('FabricInstallerPanel', () => {
   });
 
   it('adds a Fabric job for its version, then reads the queue and the status', async () => {
+    // Only the status read after the action may count: the regular poll stays still.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     const queue = await show();
     let release!: () => void;
     shell.on('nolt_queue_submit', () => new Promise<number>((resolve) => (release = () => resolve(3))));
