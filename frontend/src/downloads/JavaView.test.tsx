@@ -219,6 +219,8 @@ describe('JavaView', () => {
       'Nieprawidłowa wersja Java.',
     ],
   ])('cancels a running operation, %s, then reads queue and status', async (_, answer, shown) => {
+    // Only the status read after the action may count: the regular poll stays still.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     shell.on('nolt_java_cancel', answer);
     statusOf = () => javaStatus({ state: 'extracting', filesDone: 1, filesTotal: 2 });
     const queue = await show();

@@ -141,6 +141,8 @@ describe('VanillaInstallerView', () => {
   });
 
   it.each(['preparing', 'running'])('cancels the install of the chosen version while it is %s', async (state) => {
+    // Only the status read after the action may count: the regular poll stays still.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     current = () => status({ state, version: '1.21.4' });
     const { queue } = await show({ version: '1.21.4' });
     expect(textOf(actionButton())).toBe('Anuluj pobieranie');
@@ -153,6 +155,8 @@ describe('VanillaInstallerView', () => {
   });
 
   it('adds the chosen version to the queue as a vanilla job, then reads the queue and the status', async () => {
+    // Only the status read after the action may count: the regular poll stays still.
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
     let release!: (id: number) => void;
     shell.on('nolt_queue_submit', () => new Promise((resolve) => (release = resolve)));
     const { queue } = await show({ version: '1.21.4' });
