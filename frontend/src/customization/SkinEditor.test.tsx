@@ -190,15 +190,19 @@ describe('saving', () => {
 });
 
 describe('import', () => {
+  /** Chooses the file, then waits until the editor shows an error or a new name. */
   async function choose(editor: Awaited<ReturnType<typeof show>>, file: File) {
     const input = editor.root.querySelector<HTMLInputElement>('input[type="file"]')!;
     expect(input.accept).toBe('.png,image/png');
     Object.defineProperty(input, 'files', { value: [file], configurable: true });
+    const before = editor.name();
     act(() => {
       input.dispatchEvent(new Event('change', { bubbles: true }));
     });
-    await settle();
-    await settle();
+    await vi.waitFor(async () => {
+      await settle();
+      expect(editor.alert() !== '' || editor.name() !== before).toBe(true);
+    });
   }
 
   it.each<[string, File, string]>([
