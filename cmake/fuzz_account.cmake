@@ -9,3 +9,16 @@ if(NOLT_FUZZ)
     "${CMAKE_SOURCE_DIR}/src/core/text.cpp"
     LIBS nlohmann_json::nlohmann_json)
 endif()
+
+# The skin rules (texture PNG header, active skin address, upload body) and the
+# remembered-session record read back from the credential store.
+if(NOLT_FUZZ)
+  nolt_fuzz_target(skin_answers SOURCES
+    "${CMAKE_SOURCE_DIR}/src/account/skin_rules.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/url.cpp"
+    "${CMAKE_SOURCE_DIR}/src/core/text.cpp"
+    LIBS nlohmann_json::nlohmann_json)
+  nolt_fuzz_target(stored_record SOURCES
+    "${CMAKE_SOURCE_DIR}/src/account/stored_record.cpp"
+    LIBS nlohmann_json::nlohmann_json)
+endif()

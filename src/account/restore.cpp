@@ -2,10 +2,9 @@
 
 #include "account/renewal.hpp"
 #include "account/sign_in.hpp"
+#include "account/stored_record.hpp"
 #include "account/vault.hpp"
 #include "account/xbox_login.hpp"
-
-#include <nlohmann/json.hpp>
 
 namespace nolt::account {
 namespace {
@@ -18,15 +17,6 @@ constexpr std::string_view kNoAppId = "Brak zatwierdzonego AppID.";
 constexpr std::string_view kExpiredOrForeign = "Sesja wygasła lub konfiguracja uległa zmianie. Zaloguj się ponownie.";
 constexpr std::string_view kProfileMismatch = "Zapisany profil nie jest zgodny z kontem.";
 constexpr std::uint64_t kLongestStoredLife = 86400;
-constexpr std::size_t kLongestXuid = 24;
-
-const std::string* text_member(const nlohmann::json& record, const char* key) {
-    if (!record.is_object()) return nullptr;
-    const auto found = record.find(key);
-    return found != record.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
-}
-
-bool same_text(const std::string* text, std::string_view expected) { return text && *text == expected; }
 
 // The answer of a restore: the status with `busy` false, since the flag is
 // still held here and is released on the way out.
@@ -42,51 +32,42 @@ Result<void> hold_session(AccountSession session) {
     return {};
 }
 
-Result<AccountStatus> restore_session_form(const nlohmann::json& record, const std::string& client_id, bool auto_restore) {
+Result<AccountStatus> restore_session_form(const StoredRecord& record, const std::string& client_id) {
     NOLT_TRY(const auto now, unix_now_seconds());
-    std::uint64_t until = 0;
-    if (record.is_object() && record.contains("until") && record["until"].is_number_unsigned()) until = record["until"].get<std::uint64_t>();
-    const bool in_window = until > now + 60 && until <= now + kLongestStoredLife;
-    if (!same_text(text_member(record, "client"), client_id) || !in_window) {
+    const bool in_window = record.until > now + 60 && record.until <= now + kLongestStoredLife;
+    if (record.client != client_id || !in_window) {
         NOLT_TRY_VOID(vault_delete_session());
         return fail(std::string(kExpiredOrForeign));
     }
-    const auto expiry = std::chrono::steady_clock::now() + std::chrono::seconds(until - now);
-    NOLT_TRY(auto access, token_field(record, "access"));
+    const auto expiry = std::chrono::steady_clock::now() + std::chrono::seconds(record.until - now);
+    NOLT_TRY(auto access, token_field(record.document, "access"));
     NOLT_TRY(const auto client, account_http_client());
     NOLT_TRY(auto profile, fetch_game_profile(client, access));
-    if (!same_text(text_member(record, "name"), profile.first) || !same_text(text_member(record, "uuid"), profile.second)) {
-        return fail(std::string(kProfileMismatch));
-    }
-    std::string xuid;
-    if (const auto* stored = text_member(record, "xuid");
-        stored && stored->size() <= kLongestXuid && stored->find_first_not_of("0123456789") == std::string::npos) {
-        xuid = *stored;
-    }
+    if (record.name != profile.first || record.uuid != profile.second) return fail(std::string(kProfileMismatch));
+
     AccountSession session;
     session.access = std::move(access);
     session.name = std::move(profile.first);
     session.uuid = std::move(profile.second);
-    session.xuid = std::move(xuid);
+    session.xuid = record.xuid;
     session.client = client_id;
     session.expiry = expiry;
     session.remembered = true;
-    session.auto_restore = auto_restore;
+    session.auto_restore = record.auto_restore;
     NOLT_TRY_VOID(hold_session(std::move(session)));
     set_vault_state(kVaultRestored);
     return restore_answer();
 }
 
-Result<AccountStatus> restore_renewable_form(const nlohmann::json& record, const std::string& client_id, bool auto_restore) {
-    if (!same_text(text_member(record, "client"), client_id)) return fail(std::string(kAppIdChanged));
-    const auto* uuid = text_member(record, "uuid");
-    if (!is_hex_id32(uuid ? std::optional<std::string_view>(*uuid) : std::nullopt)) return fail(std::string(kInvalidRecord));
-    NOLT_TRY(const auto refresh, token_field(record, "refresh"));
-    NOLT_TRY(auto session, refresh_microsoft_token(client_id, refresh, *uuid));
+Result<AccountStatus> restore_renewable_form(const StoredRecord& record, const std::string& client_id) {
+    if (record.client != client_id) return fail(std::string(kAppIdChanged));
+    if (!is_hex_id32(record.uuid)) return fail(std::string(kInvalidRecord));
+    NOLT_TRY(const auto refresh, token_field(record.document, "refresh"));
+    NOLT_TRY(auto session, refresh_microsoft_token(client_id, refresh, *record.uuid));
     NOLT_TRY_VOID(check_cancelled());
     // The entry takes the latest refresh token; a failed store keeps its word
     // and the restore still stands.
-    session.auto_restore = auto_restore;
+    session.auto_restore = record.auto_restore;
     session.remembered = vault_store_session(session).has_value();
     if (session.remembered) set_vault_state(kVaultRestored);
     NOLT_TRY_VOID(hold_session(std::move(session)));
@@ -118,24 +99,19 @@ Result<AccountStatus> restore_session(bool automatic) {
         set_vault_state(kVaultReadFailed);
         return fail(std::string(kUnreadable));
     }
-    // A longer value is never parsed.
-    const auto record =
-        stored.secret.size() > kVaultRecordLimit ? nlohmann::json(nlohmann::json::value_t::discarded) : nlohmann::json::parse(stored.secret, nullptr, false);
-    if (record.is_discarded()) {
+    const auto record = read_stored_record(stored.secret);
+    if (!record) {
         set_vault_state(kVaultInvalid);
         return fail(std::string(kInvalidRecord));
     }
-
-    const bool auto_restore = record.is_object() && record.contains("auto") && record["auto"].is_boolean() && record["auto"].get<bool>();
-    if (automatic && !auto_restore) {
+    if (automatic && !record->auto_restore) {
         set_vault_state(kVaultManualOnly);
         return restore_answer();
     }
     set_vault_state(kVaultRestoreFailed);
     const auto client_id = oauth_client_id();
     if (!client_id) return fail(std::string(kNoAppId));
-    if (same_text(text_member(record, "kind"), "renewable")) return restore_renewable_form(record, *client_id, auto_restore);
-    return restore_session_form(record, *client_id, auto_restore);
+    return record->renewable ? restore_renewable_form(*record, *client_id) : restore_session_form(*record, *client_id);
 }
 
 }  // namespace nolt::account
