@@ -89,10 +89,11 @@ bool self_test_entry_left() {
         made.attributes[1] = {"user", SECRET_SCHEMA_ATTRIBUTE_STRING};
         return made;
     }();
+    // A lookup by the service alone matches an item of any user name.
     GError* error = nullptr;
-    GList* found = secret_password_search_sync(&schema, SECRET_SEARCH_ALL, nullptr, &error, "service", "dev.nolt.client.security-test", nullptr);
-    const bool any = found != nullptr;
-    g_list_free_full(found, g_object_unref);
+    gchar* secret = secret_password_lookup_sync(&schema, nullptr, &error, "service", "dev.nolt.client.security-test", nullptr);
+    const bool any = secret != nullptr || error != nullptr;
+    if (secret) secret_password_free(secret);
     if (error) g_error_free(error);
     return any;
 }
@@ -106,6 +107,13 @@ TEST_F(SkinE2E, TheSecuritySelfTestPassesOnTheRealKeyringEvenWhileAGameRuns) {
                          {"vaultMessage", "Zapis, odczyt i usunięcie syntetycznego wpisu w magazynie Windows: poprawne."}};
     EXPECT_EQ(harness->call("nolt_security_test"), json({{"ok", passed}}));
     EXPECT_FALSE(self_test_entry_left());
+    {
+        // The check does see an entry of the self-test's service.
+        auto probe = platform::system_credential_store().open("dev.nolt.client.security-test", "probe");
+        ASSERT_TRUE(probe && probe->write("probe"));
+        EXPECT_TRUE(self_test_entry_left());
+        probe->remove();
+    }
     ASSERT_EQ(harness->invoke("harness:set-game-state", {{"state", "running"}}).value_or(json("failed")), json(nullptr));
     EXPECT_EQ(harness->call("nolt_security_test"), json({{"ok", passed}}));
     EXPECT_EQ(harness->invoke("nolt_account_status").value_or(json())["vaultState"], "not-saved") << "the account's word is left alone";
