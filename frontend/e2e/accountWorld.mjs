@@ -9,8 +9,10 @@ import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 
 export const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-account-fakes') : '';
-/** Why the fake world cannot run here, or false. */
-export const fakesMissing = existsSync(fakesProgram) ? false : `nolt-account-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+/** Why the fake world cannot run here, or false: it needs its program and, for the sign-in's keyring, the D-Bus session of scripts/test. */
+export const fakesMissing = !existsSync(fakesProgram)
+  ? `nolt-account-fakes is not built beside ${process.env.NOLT_HARNESS}`
+  : !process.env.NOLT_IN_DBUS && 'needs the D-Bus session with an unlocked keyring of scripts/test';
 
 export const profileName = 'Nolt_Player';
 
