@@ -1,6 +1,7 @@
 #include "downloader/install.hpp"
 
 #include "core/atomic_write.hpp"
+#include "core/bounded_read.hpp"
 #include "core/file_verify.hpp"
 #include "core/guarded.hpp"
 #include "core/json.hpp"
@@ -67,12 +68,19 @@ Result<Metadata> fetch_metadata(const http::Client& client, const Endpoints& end
     return m;
 }
 
+// A stored document that already holds exactly these bytes was written (and
+// flushed) by an earlier run: it is kept as it is rather than written again.
+Result<void> store_document(const std::filesystem::path& target, const std::string& bytes) {
+    if (auto stored = read_capped_file(target, bytes.size()); stored && *stored == bytes) return {};
+    return write_file_atomically(target, bytes);
+}
+
 Result<void> store_metadata(const std::filesystem::path& game_root, const std::string& version, const Metadata& m) {
     NOLT_TRY(std::filesystem::path doc_target,
              join_safe_relative_path(game_root, "versions/" + version + "/" + version + ".json"));
-    NOLT_TRY_VOID(write_file_atomically(doc_target, m.document_bytes));
+    NOLT_TRY_VOID(store_document(doc_target, m.document_bytes));
     NOLT_TRY(std::filesystem::path index_target, join_safe_relative_path(game_root, "assets/indexes/" + m.index_id + ".json"));
-    return write_file_atomically(index_target, m.index_bytes);
+    return store_document(index_target, m.index_bytes);
 }
 
 // Temporary files that a killed earlier run left beside the files this run

@@ -12,7 +12,12 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace nolt::downloader {
 namespace {
@@ -65,14 +70,135 @@ void record_failure(DownloadRun& run, std::string message) {
     if (auto first = run.first_error.lock("")) **first = std::move(message);
 }
 
-// One attempt; an unexpected failure inside counts as a failed attempt.
-Result<std::uint64_t> attempt(const DownloadRun& run, HeldFolders& folders, const DownloadTask& task) {
+// A downloaded file whose size and SHA-1 agree, waiting to be flushed, read
+// back and moved into place.
+struct Received {
+    Received(HeldTarget t, std::filesystem::path name, platform::Fd f)
+        : target(std::move(t)), temp_name(std::move(name)), file(std::move(f)), temp(target.folder, temp_name) {}
+    HeldTarget target;
+    std::filesystem::path temp_name;
+    platform::Fd file;
+    TempFileGuard temp;
+};
+
+// The first steps of a task, up to the received body: nothing when the file
+// on disk is already valid.
+Result<std::unique_ptr<Received>> receive_file(const http::Client& client, HeldFolders& folders,
+                                               const DownloadTask& task) {
+    const std::atomic<bool>& cancel = vanilla_cancel_flag();
+    if (cancel.load()) return fail(kDownloadCancelledMessage);
+    NOLT_TRY(HeldTarget target, folders.join(task.path));
+    NOLT_TRY(const bool valid, verify_existing_file(*target.folder, target.name, task, cancel));
+    if (valid) return nullptr;
+    NOLT_TRY(const std::filesystem::path temp_path, temp_sibling_path(target.path));
+    NOLT_TRY(http::Response response, mojang_get(client, task.url));
+    if (auto announced = response.announced_length(); announced && *announced != task.size) {
+        return fail(kLengthMismatch);
+    }
+    auto file = platform::create_new_file(*target.folder, temp_path.filename());
+    if (!file) return fail(file.error().text());
+    auto received = std::make_unique<Received>(std::move(target), temp_path.filename(), std::move(*file));
+    NOLT_TRY_VOID(receive_body(response, received->file, task));
+    return received;
+}
+
+// The last steps: flushed to the disk, read back, and moved over the target.
+Result<void> settle_file(Received& received, const DownloadTask& task) {
+    const platform::Fd& folder = *received.target.folder;
+    if (auto flushed = platform::flush_to_disk(received.file); !flushed) return fail(flushed.error().text());
+    if (auto closed = received.file.close(); !closed) return fail(closed.error().text());
+    NOLT_TRY(const bool written_ok, verify_existing_file(folder, received.temp_name, task, vanilla_cancel_flag()));
+    if (!written_ok) return fail(kReadBackFailed);
+    NOLT_TRY_VOID(check_plain_file_or_absent(folder, received.target.name));
+    if (auto renamed = platform::rename_over(folder, received.temp_name, received.target.name); !renamed) {
+        return fail(renamed.error().text());
+    }
+    received.temp.keep();
+    return {};
+}
+
+// An unexpected failure inside a step counts as a failed attempt.
+template <class Step>
+auto guarded(Step step) -> decltype(step()) {
     try {
-        return download_and_verify_file(*run.client, folders, task);
+        return step();
     } catch (const std::exception& e) {
         return fail(e.what());
     }
 }
+
+// Settles one worker's last file on a thread of its own while the worker
+// fetches its next one, so the wait for the disk overlaps the network.
+class Settler {
+public:
+    Settler() {
+        try {
+            thread_ = std::thread([this] { loop(); });
+        } catch (const std::system_error&) {
+            // Without the thread each file is settled by the worker itself.
+        }
+    }
+    ~Settler() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Settler(const Settler&) = delete;
+    Settler& operator=(const Settler&) = delete;
+
+    // Hands over a file; the one before must have been collected.
+    void hand(std::unique_ptr<Received> received, const DownloadTask& task) {
+        if (!thread_.joinable()) {
+            outcome_ = guarded([&] { return settle_file(*received, task); });
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(received);
+            task_ = &task;
+            outcome_.reset();
+        }
+        changed_.notify_all();
+    }
+
+    // The outcome of the file handed over last, once it is settled.
+    Result<void> collect() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return outcome_.has_value(); });
+        Result<void> outcome = std::move(*outcome_);
+        outcome_.reset();
+        return outcome;
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || job_; });
+            if (!job_) return;
+            std::unique_ptr<Received> job = std::move(job_);
+            const DownloadTask& task = *task_;
+            lock.unlock();
+            Result<void> outcome = guarded([&] { return settle_file(*job, task); });
+            job.reset();  // removes the temporary file of a failed settle
+            lock.lock();
+            outcome_ = std::move(outcome);
+            changed_.notify_all();
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unique_ptr<Received> job_;
+    const DownloadTask* task_ = nullptr;
+    std::optional<Result<void>> outcome_;
+    bool stop_ = false;
+};
 
 // What the workers of one run share besides the run itself.
 struct WorkerShare {
@@ -80,25 +206,56 @@ struct WorkerShare {
     std::vector<std::size_t> order;  // the task taken at each value of next_index
 };
 
+// After a failed first attempt: the pause and the second attempt, unless the
+// install is being cancelled. True when the task ended well (it is counted);
+// false when it failed for good (the run's failure is recorded).
+bool retry_or_fail(DownloadRun& run, HeldFolders& folders, const DownloadTask& task, std::string error) {
+    Result<std::uint64_t> result = fail(std::move(error));
+    if (!vanilla_cancel_flag().load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_pause_ms.load()));
+        result = guarded([&] { return download_and_verify_file(*run.client, folders, task); });
+    }
+    if (!result) {
+        record_failure(run, task.path + ": " + result.error());
+        return false;
+    }
+    count_done(task, *result);
+    return true;
+}
+
 void download_worker(DownloadRun& run, WorkerShare& share) {
     HeldFolders& folders = share.folders;
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
+    Settler settler;
+    const DownloadTask* settling = nullptr;
+    // Collects the file being settled: false when it failed for good.
+    const auto collect = [&] {
+        if (!settling) return true;
+        const DownloadTask& task = *std::exchange(settling, nullptr);
+        Result<void> outcome = settler.collect();
+        if (!outcome) return retry_or_fail(run, folders, task, outcome.error());
+        count_done(task, task.size);
+        return true;
+    };
     for (;;) {
-        if (run.failed.load() || cancel.load()) return;
+        if (run.failed.load() || cancel.load()) break;
         const std::size_t index = run.next_index.fetch_add(1);
-        if (index >= run.tasks.size()) return;
+        if (index >= run.tasks.size()) break;
         const DownloadTask& task = run.tasks[share.order[index]];
-        auto result = attempt(run, folders, task);
-        if (!result && !cancel.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_pause_ms.load()));
-            result = attempt(run, folders, task);
+        auto received = guarded([&] { return receive_file(*run.client, folders, task); });
+        const bool earlier_ok = collect();
+        if (!received) {
+            if (!earlier_ok || !retry_or_fail(run, folders, task, received.error())) break;
+        } else if (!*received) {
+            count_done(task, 0);
+        } else {
+            // A file already received still runs to its end after a failure.
+            settler.hand(std::move(*received), task);
+            settling = &task;
         }
-        if (!result) {
-            record_failure(run, task.path + ": " + result.error());
-            return;
-        }
-        count_done(task, *result);
+        if (!earlier_ok) break;
     }
+    collect();
 }
 
 }  // namespace
@@ -118,31 +275,9 @@ std::vector<std::size_t> spread_task_order(std::size_t count, std::size_t stretc
 
 Result<std::uint64_t> download_and_verify_file(const http::Client& client, HeldFolders& folders,
                                                const DownloadTask& task) {
-    const std::atomic<bool>& cancel = vanilla_cancel_flag();
-    if (cancel.load()) return fail(kDownloadCancelledMessage);
-    NOLT_TRY(const HeldTarget target, folders.join(task.path));
-    const platform::Fd& folder = *target.folder;
-    NOLT_TRY(const bool valid, verify_existing_file(folder, target.name, task, cancel));
-    if (valid) return std::uint64_t{0};
-    NOLT_TRY(const std::filesystem::path temp_path, temp_sibling_path(target.path));
-    const std::filesystem::path temp_name = temp_path.filename();
-    NOLT_TRY(http::Response response, mojang_get(client, task.url));
-    if (auto announced = response.announced_length(); announced && *announced != task.size) {
-        return fail(kLengthMismatch);
-    }
-    auto file = platform::create_new_file(folder, temp_name);
-    if (!file) return fail(file.error().text());
-    TempFileGuard temp(target.folder, temp_name);
-    NOLT_TRY_VOID(receive_body(response, *file, task));
-    if (auto flushed = platform::flush_to_disk(*file); !flushed) return fail(flushed.error().text());
-    if (auto closed = file->close(); !closed) return fail(closed.error().text());
-    NOLT_TRY(const bool written_ok, verify_existing_file(folder, temp_name, task, cancel));
-    if (!written_ok) return fail(kReadBackFailed);
-    NOLT_TRY_VOID(check_plain_file_or_absent(folder, target.name));
-    if (auto renamed = platform::rename_over(folder, temp_name, target.name); !renamed) {
-        return fail(renamed.error().text());
-    }
-    temp.keep();
+    NOLT_TRY(std::unique_ptr<Received> received, receive_file(client, folders, task));
+    if (!received) return std::uint64_t{0};
+    NOLT_TRY_VOID(settle_file(*received, task));
     return task.size;
 }
 

@@ -12,6 +12,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <numeric>
@@ -112,6 +114,29 @@ TEST_F(InstallTest, DamagedFileIsReplacedOthersKept) {
     EXPECT_EQ(repaired.downloaded, victim.size());
     EXPECT_EQ(file_requests(), 1u);
     EXPECT_EQ(read_file(root_ / victim.path), *victim.bytes);
+}
+
+// The inode of a file: the same one until the file is replaced.
+ino_t inode_of(const fs::path& path) {
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+}
+
+TEST_F(InstallTest, StoredMetadataIsWrittenAgainOnlyWhenItDiffers) {
+    mojang_.serve(world_);
+    ASSERT_EQ(install().state, "done");
+    const fs::path document = root_ / "versions/1.21.4/1.21.4.json";
+    const fs::path index = root_ / "assets/indexes/19.json";
+    const ino_t document_inode = inode_of(document);
+    { std::ofstream(index, std::ios::binary) << mojang_.index_bytes() << " "; }
+    const ino_t index_inode = inode_of(index);
+    ASSERT_EQ(install().state, "done");
+    EXPECT_EQ(inode_of(document), document_inode) << "the same bytes are kept in place";
+    EXPECT_NE(inode_of(index), index_inode) << "other bytes are replaced";
+    EXPECT_EQ(read_file(index), mojang_.index_bytes());
+    EXPECT_EQ(read_file(document), mojang_.document_bytes());
+    EXPECT_TRUE(temp_files(root_).empty());
 }
 
 TEST_F(InstallTest, WrongBytesRetriedOnceThenCounted) {
