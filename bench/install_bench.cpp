@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
     }
     nolt::e2e::HarnessDriver harness(options);
 
-    std::vector<double> durable_s, old_curl_s, old_sha_s, install_s, files_s, verify_s, par_sha_s, one_sha_s;
+    std::vector<double> durable_s, old_curl_s, old_sha_s, install_s, files_s, verify_s, verify_files_s, par_sha_s,
+        one_sha_s;
     std::vector<double> vs_durable, vs_old, verify_vs_par, verify_vs_one;
     for (int round = 0; round < rounds; ++round) {
         const auto references = [&] {
@@ -288,6 +289,7 @@ int main(int argc, char** argv) {
             }
             const InstallRun verify = timed_install(harness);
             verify_s.push_back(verify.total);
+            verify_files_s.push_back(verify.total - verify.metadata);
             par_sha_s.push_back(run_timed(parallel_sha));
             one_sha_s.push_back(run_timed(single_sha));
             return verify.status["downloaded"] == 0;
@@ -326,6 +328,7 @@ int main(int argc, char** argv) {
     print_row("install", install_s, "s");
     print_row("  of which the files", files_s, "s");
     print_row("re-verification", verify_s, "s");
+    print_row("  of which the files", verify_files_s, "s");
     print_row("sha1sum over the tree, 8 in parallel", par_sha_s, "s");
     print_row("sha1sum over the tree, one", one_sha_s, "s");
     print_row("install / durable reference", vs_durable, "");

@@ -1,10 +1,10 @@
 #include "downloader/install.hpp"
 
 #include "core/atomic_write.hpp"
-#include "core/bounded_read.hpp"
 #include "core/file_verify.hpp"
 #include "core/guarded.hpp"
 #include "core/json.hpp"
+#include "core/plain_files.hpp"
 #include "core/safe_name.hpp"
 #include "core/safe_path.hpp"
 #include "core/temp_sibling.hpp"
@@ -13,8 +13,12 @@
 #include "downloader/metadata.hpp"
 #include "downloader/plan.hpp"
 #include "downloader/workers.hpp"
+#include "platform/file_system.hpp"
 
+#include <array>
+#include <cstring>
 #include <set>
+#include <string_view>
 
 namespace nolt::downloader {
 namespace {
@@ -68,10 +72,28 @@ Result<Metadata> fetch_metadata(const http::Client& client, const Endpoints& end
     return m;
 }
 
+// Whether the plain file at `path` holds exactly `bytes`, compared piece by
+// piece so no second copy is held.
+bool holds_exactly(const std::filesystem::path& path, std::string_view bytes) {
+    auto present = check_plain_file_or_absent(path);
+    if (!present || !*present) return false;
+    auto file = platform::open_regular_file(nullptr, path);
+    if (!file) return false;
+    if (auto size = platform::file_size(*file); !size || *size != bytes.size()) return false;
+    std::array<char, 64 * 1024> chunk{};
+    for (;;) {
+        auto n = platform::read_some(*file, chunk);
+        if (!n || *n > bytes.size()) return false;
+        if (*n == 0) return bytes.empty();
+        if (std::memcmp(chunk.data(), bytes.data(), *n) != 0) return false;
+        bytes.remove_prefix(*n);
+    }
+}
+
 // A stored document that already holds exactly these bytes was written (and
 // flushed) by an earlier run: it is kept as it is rather than written again.
 Result<void> store_document(const std::filesystem::path& target, const std::string& bytes) {
-    if (auto stored = read_capped_file(target, bytes.size()); stored && *stored == bytes) return {};
+    if (holds_exactly(target, bytes)) return {};
     return write_file_atomically(target, bytes);
 }
 

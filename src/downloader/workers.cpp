@@ -102,11 +102,18 @@ Result<std::unique_ptr<Received>> receive_file(const http::Client& client, HeldF
     return received;
 }
 
-// The last steps: flushed to the disk, read back, and moved over the target.
-Result<void> settle_file(Received& received, const DownloadTask& task) {
-    const platform::Fd& folder = *received.target.folder;
+// Step 11: the received file flushed to the disk and closed. Nothing here
+// allocates while it succeeds, so the helper thread that runs it keeps no heap
+// of its own.
+Result<void> flush_file(Received& received) {
     if (auto flushed = platform::flush_to_disk(received.file); !flushed) return fail(flushed.error().text());
     if (auto closed = received.file.close(); !closed) return fail(closed.error().text());
+    return {};
+}
+
+// Steps 12 to 14: the flushed file read back, then moved over the target.
+Result<void> place_file(Received& received, const DownloadTask& task) {
+    const platform::Fd& folder = *received.target.folder;
     NOLT_TRY(const bool written_ok, verify_existing_file(folder, received.temp_name, task, vanilla_cancel_flag()));
     if (!written_ok) return fail(kReadBackFailed);
     NOLT_TRY_VOID(check_plain_file_or_absent(folder, received.target.name));
@@ -127,18 +134,23 @@ auto guarded(Step step) -> decltype(step()) {
     }
 }
 
-// Settles one worker's last file on a thread of its own while the worker
+// Flushes one worker's last file on a thread of its own while the worker
 // fetches its next one, so the wait for the disk overlaps the network.
-class Settler {
+class Flusher {
 public:
-    Settler() {
+    struct Flushed {
+        std::unique_ptr<Received> received;
+        Result<void> outcome;
+    };
+
+    Flusher() {
         try {
             thread_ = std::thread([this] { loop(); });
         } catch (const std::system_error&) {
-            // Without the thread each file is settled by the worker itself.
+            // Without the thread each file is flushed by the worker itself.
         }
     }
-    ~Settler() {
+    ~Flusher() {
         if (!thread_.joinable()) return;
         {
             std::lock_guard lock(mutex_);
@@ -147,31 +159,30 @@ public:
         changed_.notify_all();
         thread_.join();
     }
-    Settler(const Settler&) = delete;
-    Settler& operator=(const Settler&) = delete;
+    Flusher(const Flusher&) = delete;
+    Flusher& operator=(const Flusher&) = delete;
 
     // Hands over a file; the one before must have been collected.
-    void hand(std::unique_ptr<Received> received, const DownloadTask& task) {
+    void hand(std::unique_ptr<Received> received) {
         if (!thread_.joinable()) {
-            outcome_ = guarded([&] { return settle_file(*received, task); });
+            Result<void> outcome = guarded([&] { return flush_file(*received); });
+            done_ = Flushed{std::move(received), std::move(outcome)};
             return;
         }
         {
             std::lock_guard lock(mutex_);
             job_ = std::move(received);
-            task_ = &task;
-            outcome_.reset();
         }
         changed_.notify_all();
     }
 
-    // The outcome of the file handed over last, once it is settled.
-    Result<void> collect() {
+    // The file handed over last, once its flush has ended.
+    Flushed collect() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return outcome_.has_value(); });
-        Result<void> outcome = std::move(*outcome_);
-        outcome_.reset();
-        return outcome;
+        changed_.wait(lock, [this] { return done_.has_value(); });
+        Flushed flushed = std::move(*done_);
+        done_.reset();
+        return flushed;
     }
 
 private:
@@ -181,12 +192,10 @@ private:
             changed_.wait(lock, [this] { return stop_ || job_; });
             if (!job_) return;
             std::unique_ptr<Received> job = std::move(job_);
-            const DownloadTask& task = *task_;
             lock.unlock();
-            Result<void> outcome = guarded([&] { return settle_file(*job, task); });
-            job.reset();  // removes the temporary file of a failed settle
+            Result<void> outcome = guarded([&] { return flush_file(*job); });
             lock.lock();
-            outcome_ = std::move(outcome);
+            done_ = Flushed{std::move(job), std::move(outcome)};
             changed_.notify_all();
         }
     }
@@ -195,8 +204,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::unique_ptr<Received> job_;
-    const DownloadTask* task_ = nullptr;
-    std::optional<Result<void>> outcome_;
+    std::optional<Flushed> done_;
     bool stop_ = false;
 };
 
@@ -226,14 +234,17 @@ bool retry_or_fail(DownloadRun& run, HeldFolders& folders, const DownloadTask& t
 void download_worker(DownloadRun& run, WorkerShare& share) {
     HeldFolders& folders = share.folders;
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
-    Settler settler;
-    const DownloadTask* settling = nullptr;
-    // Collects the file being settled: false when it failed for good.
+    Flusher flusher;
+    const DownloadTask* flushing = nullptr;
+    // Finishes the file being flushed: false when it failed for good.
     const auto collect = [&] {
-        if (!settling) return true;
-        const DownloadTask& task = *std::exchange(settling, nullptr);
-        Result<void> outcome = settler.collect();
-        if (!outcome) return retry_or_fail(run, folders, task, outcome.error());
+        if (!flushing) return true;
+        const DownloadTask& task = *std::exchange(flushing, nullptr);
+        Flusher::Flushed flushed = flusher.collect();
+        Result<void> placed =
+            flushed.outcome ? guarded([&] { return place_file(*flushed.received, task); }) : flushed.outcome;
+        flushed.received.reset();  // removes the temporary file of a failed attempt
+        if (!placed) return retry_or_fail(run, folders, task, placed.error());
         count_done(task, task.size);
         return true;
     };
@@ -250,8 +261,8 @@ void download_worker(DownloadRun& run, WorkerShare& share) {
             count_done(task, 0);
         } else {
             // A file already received still runs to its end after a failure.
-            settler.hand(std::move(*received), task);
-            settling = &task;
+            flusher.hand(std::move(*received));
+            flushing = &task;
         }
         if (!earlier_ok) break;
     }
@@ -277,7 +288,8 @@ Result<std::uint64_t> download_and_verify_file(const http::Client& client, HeldF
                                                const DownloadTask& task) {
     NOLT_TRY(std::unique_ptr<Received> received, receive_file(client, folders, task));
     if (!received) return std::uint64_t{0};
-    NOLT_TRY_VOID(settle_file(*received, task));
+    NOLT_TRY_VOID(flush_file(*received));
+    NOLT_TRY_VOID(place_file(*received, task));
     return task.size;
 }
 

@@ -33,9 +33,10 @@ struct DownloadRun {
 // each, then the second of each...), so the files being created at one time
 // lie far apart in the plan, in different folders, and the workers seldom
 // wait for one another on a folder's lock. Each worker's last file is
-// flushed, read back and moved into place on a helper thread of the worker
-// while the worker already fetches its next one; it is counted once it is in
-// place, and a failure there gets its second attempt like any other.
+// flushed to the disk on a helper thread of the worker while the worker
+// already fetches its next one; then the worker reads it back and moves it
+// into place. It is counted once it is in place, and a failure there gets its
+// second attempt like any other.
 void run_download_workers(DownloadRun& run);
 
 // That order: the plan index of the task taken at each value of next_index.
