@@ -125,14 +125,21 @@ void remove_abandoned_temporaries(const std::filesystem::path& game_root, const 
     }
 }
 
-Result<void> install(const std::filesystem::path& game_root, const std::string& version) {
-    NOLT_TRY(http::Client client, build_download_client());
-    const Endpoints endpoints = Endpoints::from_settings();
-    NOLT_TRY(Metadata metadata, fetch_metadata(client, endpoints, version));
+// The metadata steps, ending with the plan; the documents themselves are let
+// go before the files are fetched.
+Result<std::vector<DownloadTask>> prepare(const http::Client& client, const std::filesystem::path& game_root,
+                                          const std::string& version) {
+    NOLT_TRY(Metadata metadata, fetch_metadata(client, Endpoints::from_settings(), version));
     NOLT_TRY(std::vector<DownloadTask> plan,
              build_vanilla_plan(version, metadata.document, metadata.index, platform::game_target_system()));
     remove_abandoned_temporaries(game_root, version, plan);
     NOLT_TRY_VOID(store_metadata(game_root, version, metadata));
+    return plan;
+}
+
+Result<void> install(const std::filesystem::path& game_root, const std::string& version) {
+    NOLT_TRY(http::Client client, build_download_client());
+    NOLT_TRY(std::vector<DownloadTask> plan, prepare(client, game_root, version));
 
     std::uint64_t total_bytes = 0;
     for (const DownloadTask& task : plan) total_bytes += task.size;
