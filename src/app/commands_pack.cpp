@@ -3,10 +3,18 @@
 #include "core/modrinth_client.hpp"
 #include "pack_install/pack_plan.hpp"
 #include "pack_install/pack_progress.hpp"
+#include "pack_install/pack_search.hpp"
 
 namespace nolt::app::commands {
 
-Result<BlockingBody> nolt_pack_search(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_pack_search(const CallContext&, Args args) {
+    return BlockingBody([args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto page, pack_install::search_modpacks(args.string("query"), args.u64("offset"),
+                                                                args.string("sort"), args.string("game"),
+                                                                args.string("loader")));
+        return modrinth::search_page_to_json(page);
+    });
+}
 
 Result<BlockingBody> nolt_pack_plan(const CallContext&, Args args) {
     return BlockingBody([args = std::move(args)]() -> CommandValue {
@@ -28,6 +36,12 @@ CommandValue nolt_pack_cancel(const CallContext&, const Args&) {
     return nullptr;
 }
 
-Result<BlockingBody> nolt_pack_versions(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_pack_versions(const CallContext&, Args args) {
+    return BlockingBody([args = std::move(args)]() -> CommandValue {
+        NOLT_TRY(const auto versions, pack_install::list_pack_versions(args.string("projectId"), args.string("game"),
+                                                                       args.string("loader")));
+        return pack_install::pack_versions_to_json(versions);
+    });
+}
 
 }  // namespace nolt::app::commands

@@ -34,21 +34,41 @@ std::optional<SearchHit> common_hit(const nlohmann::json& hit, std::string_view 
     if (!hit.is_object()) return std::nullopt;
     const auto project_id = string_member(hit, "project_id");
     if (!project_id || !is_modrinth_id(*project_id) || !member_list_has(hit, "versions", game_version)) return std::nullopt;
+    return map_hit_fields(hit, *project_id);
+}
+
+nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
+    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+SearchHit map_hit_fields(const nlohmann::json& hit, std::string_view project_id) {
     SearchHit out;
-    out.project_id = *project_id;
+    out.project_id = std::string(project_id);
     out.title = json_text_field(hit, "title", 120);
     out.author = json_text_field(hit, "author", 100);
     out.description = json_text_field(hit, "description", 350);
     out.downloads = json_counter(hit, "downloads").value_or(0);
     out.follows = json_counter(hit, "follows").value_or(0);
-    out.icon_url = modrinth_icon_url(hit, *project_id);
-    out.game_versions = json_text_list(*member(hit, "versions"), 1000, 64);
+    out.icon_url = modrinth_icon_url(hit, project_id);
+    const auto* versions = member(hit, "versions");
+    out.game_versions = versions ? json_text_list(*versions, 1000, 64) : std::vector<std::string>{};
     out.updated = json_text_field(hit, "date_modified", 40);
     return out;
 }
 
-Result<SearchPage> run_search(std::string_view query, std::string facets, std::string_view sort, std::uint64_t offset,
-                              const auto& accept_hit) {
+void add_hit_tags(const nlohmann::json& hit, SearchHit& out) {
+    const auto* categories = member(hit, "categories");
+    if (!categories) return;
+    for (auto& word : json_text_list(*categories, 40, 40)) {
+        if (one_of(kContentCategories, word)) out.categories.push_back(word);
+        else if (one_of(kHitLoaders, word)) out.loaders.push_back(std::move(word));
+    }
+}
+
+Result<SearchPage> fetch_search_page(std::string_view query, std::string facets, std::string_view sort,
+                                     std::uint64_t offset, const HitFilter& accept_hit) {
     NOLT_TRY(const http::Client client, modrinth_http_client());
     NOLT_TRY(const nlohmann::json answer, get_json(client, api_url("/search", {
                                                                           {"query", std::string(query)},
@@ -66,12 +86,6 @@ Result<SearchPage> run_search(std::string_view query, std::string facets, std::s
     page.offset = offset;
     return page;
 }
-
-nlohmann::ordered_json optional_text(const std::optional<std::string>& text) {
-    return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
-}
-
-}  // namespace
 
 nlohmann::ordered_json search_page_to_json(const SearchPage& page) {
     auto hits = nlohmann::ordered_json::array();
@@ -133,10 +147,7 @@ std::optional<SearchHit> accept_mod_hit(const nlohmann::json& hit, std::string_v
     if (!out || string_member(hit, "project_type") != "mod" || !member_list_has(hit, "categories", loader) ||
         string_member(hit, "client_side") == "unsupported")
         return std::nullopt;
-    for (auto& word : json_text_list(*member(hit, "categories"), 40, 40)) {
-        if (one_of(kContentCategories, word)) out->categories.push_back(word);
-        else if (one_of(kHitLoaders, word)) out->loaders.push_back(std::move(word));
-    }
+    add_hit_tags(hit, *out);
     return out;
 }
 
@@ -171,7 +182,7 @@ Result<SearchPage> search_mods(const std::filesystem::path& game_root, std::stri
     if (!is_valid_search_request(query, offset, sort)) return fail(kBadSearchMessage);
     if (!is_valid_category(category)) return fail(kBadCategoryMessage);
     NOLT_TRY(SearchPage page,
-             run_search(query, mod_search_facets(*loader, profile.version, category), sort, offset,
+             fetch_search_page(query, mod_search_facets(*loader, profile.version, category), sort, offset,
                         [&](const nlohmann::json& hit) { return accept_mod_hit(hit, *loader, profile.version); }));
     for (auto& hit : page.hits) hit.local_state = mod_local_state(game_root, instance_id, hit.project_id);
     return page;
@@ -184,7 +195,7 @@ Result<SearchPage> search_resources(const std::filesystem::path& game_root, std:
     NOLT_TRY(const auto profile, instance_store::read_instance_profile(game_root, instance_id));
     if (!is_supported_game_version(profile.version) || !is_valid_search_request(query, offset, sort))
         return fail(kBadSearchMessage);
-    return run_search(query, resource_search_facets(kind, profile.version), sort, offset,
+    return fetch_search_page(query, resource_search_facets(kind, profile.version), sort, offset,
                       [&](const nlohmann::json& hit) { return accept_resource_hit(hit, kind, profile.version); });
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -51,6 +52,19 @@ struct SearchPage {
 // description, downloads, follows, iconUrl, categories, loaders,
 // gameVersions, updated, localState}.
 nlohmann::ordered_json search_page_to_json(const SearchPage& page);
+
+// The fields every accepted hit carries (categories, loaders and local state
+// left empty).
+SearchHit map_hit_fields(const nlohmann::json& hit, std::string_view project_id);
+// Splits the hit's "categories" into the content categories and the loader
+// names it shows.
+void add_hit_tags(const nlohmann::json& hit, SearchHit& out);
+
+// Maps one hit of the answer, or drops it.
+using HitFilter = std::function<std::optional<SearchHit>(const nlohmann::json&)>;
+// One search request with these facets; the hits `accept_hit` keeps, in order.
+Result<SearchPage> fetch_search_page(std::string_view query, std::string facets, std::string_view sort,
+                                     std::uint64_t offset, const HitFilter& accept_hit);
 
 // Whether `kind` is "resourcepack" or "shader".
 bool is_resource_kind(std::string_view kind);

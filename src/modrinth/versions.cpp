@@ -75,13 +75,6 @@ Result<ResourceVersion> parse_resource_version(const nlohmann::json& version, st
     return out;
 }
 
-void order_and_cut(std::vector<VersionEntry>& entries) {
-    // std::string compares bytes as unsigned, a prefix first: the order asked for.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const VersionEntry& a, const VersionEntry& b) { return a.published > b.published; });
-    if (entries.size() > kMaxListedVersions) entries.resize(kMaxListedVersions);
-}
-
 Result<std::vector<VersionEntry>> list_mod_versions(const std::filesystem::path& game_root,
                                                     std::string_view instance_id, std::string_view project_id) {
     NOLT_TRY(const auto profile, read_mod_instance_profile(game_root, instance_id));

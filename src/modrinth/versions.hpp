@@ -6,6 +6,7 @@
 #include "core/result.hpp"
 #include "modrinth/records.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -47,7 +48,13 @@ Result<ResourceVersion> parse_resource_version(const nlohmann::json& version, st
                                                std::string_view game_version);
 
 // Stable, descending by `published` compared byte by byte; the first 50 kept.
-void order_and_cut(std::vector<VersionEntry>& entries);
+// std::string compares bytes as unsigned, a prefix first: the order asked for.
+template <class Entry>
+void order_and_cut(std::vector<Entry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.published > b.published; });
+    if (entries.size() > kMaxListedVersions) entries.resize(kMaxListedVersions);
+}
 
 Result<std::vector<VersionEntry>> list_mod_versions(const std::filesystem::path& game_root,
                                                     std::string_view instance_id, std::string_view project_id);
