@@ -1,6 +1,8 @@
 #include "core/text.hpp"
 
 #include <cstdint>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace nolt {
 namespace {
@@ -69,6 +71,23 @@ std::string first_scalars(std::string_view text, std::size_t count) {
         i += n == 0 ? 1 : n;
     }
     return std::string(text.substr(0, i));
+}
+
+std::string trim_white_space(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t first = -1;
+    std::int32_t end = 0;
+    for (std::int32_t at = 0; at < length;) {
+        const std::int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c >= 0 && u_isUWhiteSpace(c)) continue;
+        if (first < 0) first = start;
+        end = at;
+    }
+    if (first < 0) return {};
+    return std::string(text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(end - first)));
 }
 
 std::string path_text(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

@@ -18,6 +18,8 @@ std::string lossy_utf8(std::string_view bytes);
 std::string first_scalars(std::string_view text, std::size_t count);
 // A path as UTF-8 text for a status record, repaired as lossy_utf8 does.
 std::string path_text(const std::filesystem::path& path);
+// Valid UTF-8 text without the Unicode White_Space characters at either end.
+std::string trim_white_space(std::string_view text);
 // ASCII decimal digits (at least one, nothing else) as a number, or nothing
 // when they are not or the value does not fit 64 bits.
 std::optional<std::uint64_t> parse_decimal(std::string_view digits);

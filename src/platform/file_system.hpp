@@ -89,5 +89,8 @@ void remove_file_quietly(const std::filesystem::path& path);
 void remove_file_quietly(const Fd& dir, const std::filesystem::path& name);
 // Removes a folder when it is empty, ignoring failure.
 void remove_empty_folder_quietly(const std::filesystem::path& path);
+// Removes a folder with everything inside it, ignoring failure. Nothing
+// inside is followed: a link is removed itself, never what it points to.
+void remove_tree_quietly(const std::filesystem::path& path);
 
 }  // namespace nolt::platform

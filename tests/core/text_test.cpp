@@ -35,5 +35,13 @@ TEST(Text, DecimalNumbersWithoutOverflow) {
     }
 }
 
+TEST(Text, TrimsUnicodeWhiteSpaceAtBothEnds) {
+    EXPECT_EQ(trim_white_space("  Pack  "), "Pack");
+    EXPECT_EQ(trim_white_space("\u3000\u00A0\tMój pakiet\u2003\n"), "Mój pakiet");
+    EXPECT_EQ(trim_white_space("a  b"), "a  b");
+    EXPECT_EQ(trim_white_space(" \u2028 "), "");
+    EXPECT_EQ(trim_white_space(""), "");
+}
+
 }  // namespace
 }  // namespace nolt

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace nolt::platform {
 namespace {
@@ -210,5 +212,39 @@ void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_st
 void remove_file_quietly(const Fd& dir, const std::filesystem::path& name) { ::unlinkat(dir.get(), name.c_str(), 0); }
 
 void remove_empty_folder_quietly(const std::filesystem::path& path) { ::rmdir(path.c_str()); }
+
+namespace {
+
+// Removes `name` inside the folder `parent`: a folder (opened without
+// following a link, so a link to a folder is unlinked, not entered) after its
+// entries, anything else by unlinking it.
+void remove_entry_at(int parent, const char* name) {
+    int fd;
+    do {
+        fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        ::unlinkat(parent, name, 0);
+        return;
+    }
+    DIR* folder = ::fdopendir(fd);
+    if (!folder) {
+        ::close(fd);
+        return;
+    }
+    // Names first, removals after: a folder read while it shrinks may skip entries.
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view entry_name = entry->d_name;
+        if (entry_name != "." && entry_name != "..") names.emplace_back(entry_name);
+    }
+    for (const auto& entry_name : names) remove_entry_at(::dirfd(folder), entry_name.c_str());
+    ::closedir(folder);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+void remove_tree_quietly(const std::filesystem::path& path) { remove_entry_at(AT_FDCWD, path.c_str()); }
 
 }  // namespace nolt::platform
