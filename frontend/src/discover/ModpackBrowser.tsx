@@ -1,0 +1,265 @@
+// The modpack catalog: Modrinth modpacks for Fabric, searched with a sort and a game
+// version filter and paged, and the detail dialog that lists a pack's stable versions,
+// plans one and installs it as a new instance.
+
+import { useCallback, useRef, useState } from 'react';
+import { formatCompactNumber, formatDate } from '../shared/formatters';
+import { invokeCommand } from '../shared/invoke';
+import { formatLocale, translate } from '../shared/translate';
+import type { PackInstallResult } from '../shell/records';
+import { atLastPage, previousOffset, useCatalogSearch } from './catalogSearch';
+import { loaderName, type SearchHit } from './modrinthRecords';
+import { PackDetailDialog } from './PackDetailDialog';
+import { packLoader, packSortChoices, type PackSearchPage } from './packRecords';
+
+export interface ModpackBrowserProps {
+  /** Release ids of the page's version catalog; null while there is no catalog. */
+  releases: readonly string[] | null;
+  catalogLoading: boolean;
+  loadCatalog: () => void;
+  /** Names of every existing instance. */
+  instanceNames: readonly string[];
+  /** The preferences' default memory in gigabytes. */
+  defaultRam: number;
+  onInstalled: (result: PackInstallResult) => void;
+  invoke?: typeof invokeCommand;
+}
+
+function grouped(value: number): string {
+  return new Intl.NumberFormat(formatLocale).format(value);
+}
+
+export function ModpackBrowser({
+  releases,
+  catalogLoading,
+  loadCatalog,
+  instanceNames,
+  defaultRam,
+  onInstalled,
+  invoke = invokeCommand,
+}: ModpackBrowserProps) {
+  const [query, setQuery] = useState('');
+  const [sort, setSort] = useState('auto');
+  const [game, setGame] = useState('');
+  const [offset, setOffset] = useState(0);
+  const [selected, setSelected] = useState<SearchHit | null>(null);
+  const opener = useRef<HTMLElement | null>(null);
+  const top = useRef<HTMLElement>(null);
+
+  // The chosen game version travels as the search's category.
+  const fetch = useCallback(
+    (text: string, from: number, asked: string, chosenGame: string) =>
+      invoke<PackSearchPage>('nolt_pack_search', { query: text, offset: from, sort: asked, game: chosenGame, loader: packLoader }),
+    [invoke],
+  );
+  const search = useCatalogSearch({ enabled: true, query, sort, category: game, offset, fetch });
+  const results = search.results;
+  const limit = results?.limit ?? 18;
+
+  const filter = (apply: () => void) => {
+    apply();
+    setOffset(0);
+  };
+  const goTo = (next: number) => {
+    setOffset(next);
+    top.current?.scrollIntoView?.({ block: 'start' });
+  };
+
+  return (
+    <section className="panel mod-browser pack-browser" ref={top}>
+      <div className="mod-browser-head">
+        <h2>{translate('Paczki modów z Modrinth')}</h2>
+        <span className="tag">Fabric 1.21.x</span>
+      </div>
+      <div className="mod-search-controls">
+        <label className="live-search-field">
+          <span>{translate('Szukaj paczek')}</span>
+          <input
+            type="search"
+            value={query}
+            maxLength={100}
+            placeholder={translate('Szukaj paczek modów…')}
+            onChange={(event) => filter(() => setQuery(event.target.value))}
+          />
+        </label>
+        {query !== '' && (
+          <button
+            type="button"
+            className="ghost live-clear"
+            aria-label={translate('Wyczyść wyszukiwanie')}
+            title={translate('Wyczyść wyszukiwanie')}
+            onClick={() => filter(() => setQuery(''))}
+          >
+            ×
+          </button>
+        )}
+        <label>
+          <span>{translate('Sortowanie paczek')}</span>
+          <select value={sort} onChange={(event) => filter(() => setSort(event.target.value))}>
+            {packSortChoices.map(([value, label]) => (
+              <option key={value} value={value}>
+                {translate(label)}
+              </option>
+            ))}
+          </select>
+        </label>
+      </div>
+      <div className="mod-search-controls pack-filters" role="group" aria-label={translate('Filtry')}>
+        <span className="mod-categories-title">{translate('Filtry')}</span>
+        <label>
+          <span>{translate('Modloader paczek')}</span>
+          <select value={packLoader} onChange={() => setOffset(0)}>
+            <option value={packLoader}>Fabric</option>
+          </select>
+        </label>
+        <label>
+          <span>{translate('Wersja gry paczek')}</span>
+          <select value={game} onChange={(event) => filter(() => setGame(event.target.value))}>
+            <option value="">{translate('Wszystkie wersje gry')}</option>
+            {(releases ?? []).map((id) => (
+              <option key={id} value={id}>
+                {id}
+              </option>
+            ))}
+          </select>
+        </label>
+        {releases === null && (
+          <button type="button" className="ghost small" disabled={catalogLoading} onClick={loadCatalog}>
+            {catalogLoading ? translate('Pobieranie…') : translate('Pobierz listę wersji')}
+          </button>
+        )}
+      </div>
+      <div className="mod-results-head">
+        <h3>{search.lastQuery !== '' ? translate('Wyniki dla „') + search.lastQuery + '”' : translate('Paczki modów')}</h3>
+        <span className="muted">{search.searching ? translate('Wyszukiwanie…') : results ? grouped(results.total) + translate(' projektów') : ''}</span>
+      </div>
+      {search.error !== '' ? (
+        <div className="warning mod-search-error" role="alert">
+          <span>{search.error}</span>
+          <button type="button" className="ghost small" onClick={search.reload}>
+            {translate('Ponów')}
+          </button>
+        </div>
+      ) : results === null ? (
+        search.searching && (
+          <ul className="mod-hits" aria-hidden="true">
+            {Array.from({ length: 5 }, (_, index) => (
+              <li key={index} className="mod-hit placeholder" />
+            ))}
+          </ul>
+        )
+      ) : results.hits.length === 0 ? (
+        <div className="empty mod-empty">
+          <b>{translate('Brak pasujących paczek.')}</b>
+        </div>
+      ) : (
+        <ul className="mod-hits" aria-busy={search.searching}>
+          {results.hits.map((hit) => (
+            <PackHitRow
+              key={hit.projectId}
+              hit={hit}
+              game={game}
+              disabled={search.searching}
+              onDetails={(button) => {
+                opener.current = button;
+                setSelected(hit);
+              }}
+            />
+          ))}
+        </ul>
+      )}
+      {results !== null && search.error === '' && (
+        <div className="mod-paging">
+          <button type="button" className="ghost small" disabled={offset === 0 || search.searching} onClick={() => goTo(previousOffset(offset, limit))}>
+            {translate('‹ Poprzednia')}
+          </button>
+          <span>{translate('Strona') + ' ' + (Math.floor(offset / limit) + 1)}</span>
+          <button
+            type="button"
+            className="ghost small"
+            disabled={atLastPage(offset, limit, results.total) || search.searching}
+            onClick={() => goTo(offset + limit)}
+          >
+            {translate('Następna ›')}
+          </button>
+        </div>
+      )}
+      {selected && (
+        <PackDetailDialog
+          hit={selected}
+          game={game}
+          instanceNames={instanceNames}
+          defaultRam={defaultRam}
+          invoke={invoke}
+          onInstalled={(result) => {
+            setSelected(null);
+            onInstalled(result);
+          }}
+          onClose={() => {
+            setSelected(null);
+            opener.current?.focus();
+          }}
+        />
+      )}
+    </section>
+  );
+}
+
+export function PackIcon({ hit }: { hit: SearchHit }) {
+  const [failed, setFailed] = useState(false);
+  if (hit.iconUrl && !failed) {
+    return <img className="mod-icon" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
+  }
+  return (
+    <span className="mod-icon mod-icon-letter" aria-hidden="true">
+      {(hit.title.trim()[0] ?? '').toLocaleUpperCase(formatLocale)}
+    </span>
+  );
+}
+
+function PackHitRow({
+  hit,
+  game,
+  disabled,
+  onDetails,
+}: {
+  hit: SearchHit;
+  game: string;
+  disabled: boolean;
+  onDetails: (button: HTMLButtonElement) => void;
+}) {
+  return (
+    <li className="mod-hit">
+      <PackIcon hit={hit} />
+      <div className="mod-hit-body">
+        <div className="mod-hit-title">
+          <b>{hit.title}</b>
+          <span className="muted">{'· ' + hit.author}</span>
+        </div>
+        <p className="mod-hit-description">{hit.description}</p>
+        <div className="mod-tags">
+          {game !== '' && <span className="tag">{'MC ' + game}</span>}
+          {hit.loaders.slice(0, 3).map((value) => (
+            <span key={value} className="tag">
+              {loaderName(value)}
+            </span>
+          ))}
+          {game === '' && <span className="tag">{hit.gameVersions.length + ' ' + translate('wersji gry')}</span>}
+        </div>
+      </div>
+      <div className="mod-hit-side">
+        <span>{'↓ ' + formatCompactNumber(hit.downloads)}</span>
+        <span>{translate('Akt.') + ' ' + formatDate(hit.updated)}</span>
+        <button
+          type="button"
+          className="ghost small"
+          aria-label={translate('Szczegóły paczki ') + hit.title}
+          disabled={disabled}
+          onClick={(event) => onDetails(event.currentTarget)}
+        >
+          {translate('Szczegóły ›')}
+        </button>
+      </div>
+    </li>
+  );
+}
