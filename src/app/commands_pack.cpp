@@ -1,6 +1,8 @@
 // Commands of the modpacks.
 #include "app/command_handlers.hpp"
+#include "core/app_paths.hpp"
 #include "core/modrinth_client.hpp"
+#include "pack_install/pack_install.hpp"
 #include "pack_install/pack_plan.hpp"
 #include "pack_install/pack_progress.hpp"
 #include "pack_install/pack_search.hpp"
@@ -25,7 +27,16 @@ Result<BlockingBody> nolt_pack_plan(const CallContext&, Args args) {
     });
 }
 
-Result<BlockingBody> nolt_pack_install(const CallContext&, Args) { return fail(std::string(kNotAvailableYet)); }
+Result<BlockingBody> nolt_pack_install(const CallContext&, Args args) {
+    NOLT_TRY(std::filesystem::path game_root, game_root_dir());
+    return BlockingBody([game_root = std::move(game_root), args = std::move(args)]() -> CommandValue {
+        const pack_install::NewPackInstance request{args.string("projectId"), args.string("versionId"),
+                                                    args.string("archiveSha"), args.string("id"),
+                                                    args.string("name"),      args.u8("ram")};
+        NOLT_TRY(const auto result, pack_install::install_modpack(game_root, request));
+        return pack_install::pack_install_result_json(result);
+    });
+}
 
 CommandValue nolt_pack_progress(const CallContext&, const Args&) {
     return pack_install::pack_progress_json(pack_install::pack_progress_snapshot());

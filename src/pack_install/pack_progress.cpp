@@ -16,11 +16,6 @@ LockState& lock_state() {
     return *s;
 }
 
-std::atomic<bool>& cancel_flag() {
-    static auto* flag = new std::atomic<bool>(false);
-    return *flag;
-}
-
 // Runs `change` on the record under its lock; an abandoned record stays as it is.
 template <class Change>
 void write_progress(Change&& change) {
@@ -28,7 +23,14 @@ void write_progress(Change&& change) {
     if (held) change(**held);
 }
 
+std::atomic<bool>& cancel_flag() {
+    static auto* flag = new std::atomic<bool>(false);
+    return *flag;
+}
+
 }  // namespace
+
+const std::atomic<bool>& pack_cancel_flag() { return cancel_flag(); }
 
 PackProgress pack_progress_snapshot() { return pack_progress_state().snapshot("").value_or(PackProgress{}); }
 

@@ -5,6 +5,7 @@
 #include "core/guarded.hpp"
 #include "core/result.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@ nlohmann::ordered_json pack_progress_json(const PackProgress& progress);
 
 // Success, or kPackCancelledMessage once a cancel was asked for.
 Result<void> check_pack_cancel();
+// The cancel flag itself, for a download that must see it while it waits.
+const std::atomic<bool>& pack_cancel_flag();
 // The cancel command: sets the flag only while an install runs.
 void request_pack_cancel();
 
