@@ -1,0 +1,10 @@
+# Modpack search, versions and install end to end through the harness (on the
+# shared harness driver) against the fake Modrinth API and CDN.
+
+if(NOLT_TEST_HOOKS)
+  file(GLOB NOLT_MODPACK_E2E_TESTS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/e2e/modpacks/*_test.cpp")
+  add_executable(tests_e2e_modpacks ${NOLT_MODPACK_E2E_TESTS})
+  target_link_libraries(tests_e2e_modpacks PRIVATE nolt_e2e_driver nolt_fakeworld GTest::gtest_main)
+  add_dependencies(tests_e2e_modpacks nolt-harness)
+  gtest_discover_tests(tests_e2e_modpacks DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 300)
+endif()
