@@ -85,8 +85,12 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
   const shown = useRef(false);
   const sequence = useRef(0);
   const closeButton = useRef<HTMLButtonElement>(null);
+  const progressBox = useRef<HTMLDivElement>(null);
   const busy = action !== null;
   const progress = usePackProgress(action === 'install', invoke);
+  useEffect(() => {
+    if (action === 'install') progressBox.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [action]);
 
   const loadVersions = async () => {
     const asked = ++sequence.current;
@@ -307,7 +311,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
           )}
 
           {action === 'install' && (
-            <div className="pack-progress" role="status">
+            <div className="pack-progress" role="status" ref={progressBox}>
               <span>{progress ? translate(progress.message) : translate('Weryfikowanie archiwum…')}</span>
               <progress value={progress?.done ?? 0} max={Math.max(1, progress?.total ?? 0)} />
               <small>{(progress?.done ?? 0) + ' / ' + (progress?.total ?? 0) + ' ' + translate('plików')}</small>
