@@ -12,7 +12,7 @@ ArchiveEntry entry(std::string name, std::string data) {
 
 }  // namespace
 
-TestModpack publish_test_modpack(ModrinthWorld& modrinth, ModpackWorld& packs, const std::string& name) {
+TestModpack publish_test_modpack(ModrinthWorld& modrinth, ModpackWorld& packs, const TestModpackSpec& spec) {
     struct Download {
         std::string path;
         std::string bytes;
@@ -36,7 +36,7 @@ TestModpack publish_test_modpack(ModrinthWorld& modrinth, ModpackWorld& packs, c
         pack.download_paths.push_back(url.substr(url.find("/data/")));
         pack.download_bytes += download.bytes.size();
     }
-    pack.index = mrpack_index(files, "1.21.1", "0.16.14", name);
+    pack.index = mrpack_index(files, spec.game, spec.fabric_loader, spec.name);
     const std::vector<ArchiveEntry> more{
         entry("overrides/config/test.toml", "from overrides\n"),
         entry("overrides/options.txt", "lang:pl_pl\n"),
@@ -44,8 +44,8 @@ TestModpack publish_test_modpack(ModrinthWorld& modrinth, ModpackWorld& packs, c
     };
     pack.written.emplace_back("config/test.toml", "from client overrides\n");
     pack.written.emplace_back("options.txt", "lang:pl_pl\n");
-    pack.published = packs.publish(kTestPackProject, kTestPackVersion, make_mrpack(pack.index, more));
-    modrinth.put_version_list(kTestPackProject, nlohmann::json::array({pack.published.version}));
+    pack.published = packs.publish(spec.project_id, spec.version_id, make_mrpack(pack.index, more), spec.game);
+    modrinth.put_version_list(spec.project_id, nlohmann::json::array({pack.published.version}));
     return pack;
 }
 

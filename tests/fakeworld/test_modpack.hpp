@@ -1,5 +1,5 @@
 // The test modpack of the install tests, published whole on the fake Modrinth:
-// Fabric 0.16.14 for 1.21.1, two required mods (one without "env"), a required
+// by default Fabric 0.16.14 for 1.21.1, two required mods (one without "env"), a required
 // resource pack, an optional and a server-only mod, two overrides and a client
 // override that replaces one of them.
 #pragma once
@@ -26,8 +26,16 @@ struct TestModpack {
 inline constexpr const char* kTestPackProject = "PACKPRJ1";
 inline constexpr const char* kTestPackVersion = "PACKVER1";
 
+struct TestModpackSpec {
+    std::string project_id = kTestPackProject;
+    std::string version_id = kTestPackVersion;
+    std::string name = "Test Pack";
+    std::string game = "1.21.1";
+    std::string fabric_loader = "0.16.14";
+};
+
 // Publishes the pack (its project, the version alone and as the project's
 // version list, the archive and every download).
-TestModpack publish_test_modpack(ModrinthWorld& modrinth, ModpackWorld& packs, const std::string& name = "Test Pack");
+TestModpack publish_test_modpack(ModrinthWorld& modrinth, ModpackWorld& packs, const TestModpackSpec& spec = {});
 
 }  // namespace nolt::fakeworld
