@@ -93,7 +93,7 @@ describe('modpack browser', { skip: missing }, () => {
     try {
       await button(page, 'Odkrywaj').click();
       await page.getByRole('tablist', { name: 'Odkrywaj' }).getByRole('tab', { name: 'Paczki modów' }).click();
-      const rows = page.locator('.pack-browser .mod-hit:not(.placeholder)');
+      const rows = page.locator('.pack-browser .mod-market-row');
       await until('the first results', async () => (await rows.count()) === 2);
       assert.equal(await page.locator('.mod-results-head').innerText(), 'Paczki modów\n2 projektów');
       const searches = () => invokes.filter((entry) => entry.cmd === 'nolt_pack_search').map((entry) => entry.args);

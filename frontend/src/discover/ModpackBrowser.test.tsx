@@ -159,12 +159,12 @@ describe('modpack search', () => {
   it('searches Fabric packs with the game-version filter, the offset reset on every change', async () => {
     const fake = core({ nolt_pack_search: (args) => pageOf([hit('PACKPRJ1', 'Create Pack'), hit('PACKPRJ2', 'Other')], 400, args.offset as number) });
     browse(fake);
-    expect(document.querySelectorAll('.mod-hit.placeholder')).toHaveLength(5);
+    expect(document.querySelectorAll('.mod-market-skeleton')).toHaveLength(5);
     await advance(350);
     expect(fake.of('nolt_pack_search').map((call) => call.args)).toEqual([{ query: '', offset: 0, sort: 'downloads', game: '', loader: 'fabric' }]);
     expect(document.querySelector('.mod-results-head')!.textContent).toBe('Paczki modów400 projektów');
-    const row = document.querySelector('.mod-hit')!;
-    expect([...row.querySelectorAll('.mod-tags .tag')].map((tag) => tag.textContent)).toEqual(['Fabric', 'Quilt', 'Forge', '3 wersji gry']);
+    const row = document.querySelector('.mod-market-row')!;
+    expect([...row.querySelectorAll('.mod-market-tags .tag')].map((tag) => tag.textContent)).toEqual(['Fabric', 'Quilt', 'Forge', '3 wersji gry']);
 
     await click(button('Następna ›'));
     await advance(350);
@@ -172,7 +172,7 @@ describe('modpack search', () => {
     await choose(document.querySelector('.pack-filters label:nth-of-type(2) select') as HTMLSelectElement, '1.21.1');
     await advance(350);
     expect(fake.calls.at(-1)!.args).toEqual({ query: '', offset: 0, sort: 'downloads', game: '1.21.1', loader: 'fabric' });
-    expect([...document.querySelector('.mod-hit')!.querySelectorAll('.tag')].map((tag) => tag.textContent)).toEqual([
+    expect([...document.querySelector('.mod-market-row')!.querySelectorAll('.tag')].map((tag) => tag.textContent)).toEqual([
       'MC 1.21.1',
       'Fabric',
       'Quilt',

@@ -66,12 +66,12 @@ export function ModpackBrowser({
   };
 
   return (
-    <section className="panel mod-browser pack-browser" ref={top}>
-      <div className="mod-browser-head">
+    <section className="panel modrinth-panel pack-browser" ref={top}>
+      <div className="modrinth-head">
         <h2>{translate('Paczki modów z Modrinth')}</h2>
         <span className="tag">Fabric 1.21.x</span>
       </div>
-      <div className="mod-search-controls">
+      <div className="live-search">
         <label className="live-search-field">
           <span>{translate('Szukaj paczek')}</span>
           <input
@@ -104,7 +104,7 @@ export function ModpackBrowser({
           </select>
         </label>
       </div>
-      <div className="mod-search-controls pack-filters" role="group" aria-label={translate('Filtry')}>
+      <div className="live-search pack-filters" role="group" aria-label={translate('Filtry')}>
         <span className="mod-categories-title">{translate('Filtry')}</span>
         <label>
           <span>{translate('Modloader paczek')}</span>
@@ -144,7 +144,7 @@ export function ModpackBrowser({
         search.searching && (
           <ul className="mod-hits" aria-hidden="true">
             {Array.from({ length: 5 }, (_, index) => (
-              <li key={index} className="mod-hit placeholder" />
+              <li key={index} className="mod-market-skeleton mod-row-skeleton" />
             ))}
           </ul>
         )
@@ -208,10 +208,10 @@ export function ModpackBrowser({
 export function PackIcon({ hit }: { hit: SearchHit }) {
   const [failed, setFailed] = useState(false);
   if (hit.iconUrl && !failed) {
-    return <img className="mod-icon" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
+    return <img className="mod-art" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
   }
   return (
-    <span className="mod-icon mod-icon-letter" aria-hidden="true">
+    <span className="mod-art mod-art-letter" aria-hidden="true">
       {(hit.title.trim()[0] ?? '').toLocaleUpperCase(formatLocale)}
     </span>
   );
@@ -229,7 +229,7 @@ function PackHitRow({
   onDetails: (button: HTMLButtonElement) => void;
 }) {
   return (
-    <li className="mod-hit">
+    <li className="mod-market-row">
       <PackIcon hit={hit} />
       <div className="mod-hit-body">
         <div className="mod-hit-title">
@@ -237,7 +237,7 @@ function PackHitRow({
           <span className="muted">{'· ' + hit.author}</span>
         </div>
         <p className="mod-hit-description">{hit.description}</p>
-        <div className="mod-tags">
+        <div className="mod-market-tags">
           {game !== '' && <span className="tag">{'MC ' + game}</span>}
           {hit.loaders.slice(0, 3).map((value) => (
             <span key={value} className="tag">

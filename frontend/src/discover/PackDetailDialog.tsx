@@ -191,11 +191,11 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
         aria-label={translate('Szczegóły paczki ') + hit.title}
         onClick={(event) => event.stopPropagation()}
       >
-        <div className="panel-head mod-detail-head">
+        <div className="panel-head mod-detail-header">
           <div>
             <h2>{hit.title}</h2>
             <p className="muted">{hit.author + ' · ' + formatCompactNumber(hit.downloads) + ' ' + translate('pobrań')}</p>
-            <div className="mod-tags">
+            <div className="mod-market-tags">
               {hit.loaders.map((value) => (
                 <span key={value} className="tag">
                   {loaderName(value)}
@@ -215,7 +215,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
             ×
           </button>
         </div>
-        <div className="mod-detail-scroll">
+        <div className="mod-detail-body">
           <h3>{translate('Stabilne wydania')}</h3>
           {loadingVersions && <p className="muted">{translate('Pobieranie wydań…')}</p>}
           {versionsError !== '' && (
@@ -234,7 +234,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
                   <div className="pack-release-text">
                     <b>{version.number || version.name}</b>
                     <small>{formatDate(version.published) + ' · ' + mebibytes(version.bytes, 2) + ' ' + translate('MiB (archiwum)')}</small>
-                    <div className="mod-tags">
+                    <div className="mod-market-tags">
                       {version.loaders.map((value) => (
                         <span key={value} className="tag">
                           {loaderName(value)}
@@ -265,7 +265,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
               <h3>
                 {translate('Plan nowej instancji')} <span className="muted">{plan.required + plan.overrides + ' ' + translate('plików')}</span>
               </h3>
-              <div className="mod-tags">
+              <div className="mod-market-tags">
                 <span className="tag">{'MC ' + plan.game}</span>
                 <span className="tag">{'Fabric ' + plan.fabricVersion}</span>
               </div>
@@ -324,7 +324,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
             </div>
           )}
         </div>
-        <div className="mod-detail-foot">
+        <div className="mod-detail-footer">
           <div>
             <b>{plan ? translate('Nowa instancja · bez nadpisywania') : translate('Wybierz zgodne wydanie')}</b>
             <small className="muted">
