@@ -6,40 +6,13 @@
 // nolt-harness), which the core reaches through its settings.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-pack-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-pack-fakes is not built beside ${process.env.NOLT_HARNESS}`;
-
-async function startFakes() {
-  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-pack-fakes ended with ${code}`)))]));
-  const pending = [];
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  return {
-    info,
-    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
-    send(command) {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      child.stdin.write(`${JSON.stringify(command)}\n`);
-      return answer;
-    },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
-  };
-}
 
 async function until(what, check, ms = 30000) {
   const deadline = Date.now() + ms;
@@ -76,7 +49,7 @@ describe('modpack browser', { skip: missing }, () => {
   let harness;
   let browser;
   before(async () => {
-    fakes = await startFakes();
+    fakes = await startFakesProgram('nolt-pack-fakes');
     harness = await startHarness({ settings: fakes.settings });
     browser = await launchBrowser();
   });

@@ -17,7 +17,7 @@
 import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { delimiter, dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 
@@ -96,6 +96,37 @@ export async function startHarness({ settings } = {}) {
       await exited;
       clearTimeout(timer);
       rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Starts a fake-services program built beside nolt-harness (`name`, e.g. "nolt-pack-fakes").
+ * Its first output line is its info (with a `settings` file for the harness); then each
+ * `send(command)` writes one JSON line and resolves with the program's one-line answer.
+ */
+export async function startFakesProgram(name, args = []) {
+  const program = join(dirname(process.env.NOLT_HARNESS ?? ''), name);
+  const child = spawn(program, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  const lines = createInterface({ input: child.stdout });
+  const first = new Promise((resolve) => lines.once('line', resolve));
+  const info = JSON.parse(await Promise.race([first, exited.then((code) => Promise.reject(new Error(`${name} ended with ${code}`)))]));
+  const pending = [];
+  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
+  return {
+    info,
+    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
+    send(command) {
+      const answer = new Promise((resolve) => pending.push(resolve));
+      child.stdin.write(`${JSON.stringify(command)}\n`);
+      return answer;
+    },
+    async stop() {
+      child.stdin.end();
+      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
+      await exited;
+      clearTimeout(timer);
     },
   };
 }

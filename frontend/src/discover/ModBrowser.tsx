@@ -272,14 +272,15 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
   );
 }
 
-function ModIcon({ hit }: { hit: SearchHit }) {
+/** A project's icon, or the first letter of its title (`fallback` for an empty title). */
+export function ModIcon({ hit, fallback = 'M' }: { hit: SearchHit; fallback?: string }) {
   const [failed, setFailed] = useState(false);
   if (hit.iconUrl && !failed) {
     return <img className="mod-art" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
   }
   return (
     <span className="mod-art mod-art-letter" aria-hidden="true">
-      {(hit.title.trim()[0] ?? 'M').toLocaleUpperCase(formatLocale)}
+      {(hit.title.trim()[0] ?? fallback).toLocaleUpperCase(formatLocale)}
     </span>
   );
 }

@@ -8,6 +8,7 @@ import { invokeCommand } from '../shared/invoke';
 import { formatLocale, translate } from '../shared/translate';
 import type { PackInstallResult } from '../shell/records';
 import { atLastPage, previousOffset, useCatalogSearch } from './catalogSearch';
+import { ModIcon } from './ModBrowser';
 import { loaderName, type SearchHit } from './modrinthRecords';
 import { PackDetailDialog } from './PackDetailDialog';
 import { packLoader, packSortChoices, type PackSearchPage } from './packRecords';
@@ -205,18 +206,6 @@ export function ModpackBrowser({
   );
 }
 
-export function PackIcon({ hit }: { hit: SearchHit }) {
-  const [failed, setFailed] = useState(false);
-  if (hit.iconUrl && !failed) {
-    return <img className="mod-art" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
-  }
-  return (
-    <span className="mod-art mod-art-letter" aria-hidden="true">
-      {(hit.title.trim()[0] ?? '').toLocaleUpperCase(formatLocale)}
-    </span>
-  );
-}
-
 function PackHitRow({
   hit,
   game,
@@ -230,7 +219,7 @@ function PackHitRow({
 }) {
   return (
     <li className="mod-market-row">
-      <PackIcon hit={hit} />
+      <ModIcon hit={hit} fallback="" />
       <div className="mod-hit-body">
         <div className="mod-hit-title">
           <b>{hit.title}</b>
