@@ -6,41 +6,13 @@
 // Screenshots of each state go to the artifacts folder.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-resource-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-resource-fakes is not built beside ${process.env.NOLT_HARNESS}`;
-
-async function startCatalog() {
-  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const pending = [];
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(
-    await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-resource-fakes ended with ${code}`)))]),
-  );
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  return {
-    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
-    send(command) {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      child.stdin.write(`${JSON.stringify(command)}\n`);
-      return answer;
-    },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
-  };
-}
 
 let catalog;
 let harness;
@@ -48,7 +20,7 @@ let browser;
 
 before(async () => {
   if (missing) return;
-  catalog = await startCatalog();
+  catalog = await startFakesProgram('nolt-resource-fakes');
   harness = await startHarness({ settings: catalog.settings });
   browser = await launchBrowser();
 });
@@ -94,14 +66,14 @@ describe('resource and shader packs', { skip: missing }, () => {
       assert.deepEqual(await sorts(), ['downloads', 'updated'], 'auto with an empty query asks for the most downloaded');
 
       // A release that needs another pack: a warning and nothing to download.
-      await browserPanel.locator('.mod-hit', { hasText: 'Stay True' }).getByRole('button', { name: 'Wybierz wersję' }).click();
+      await browserPanel.locator('.mod-market-row', { hasText: 'Stay True' }).getByRole('button', { name: 'Wybierz wersję' }).click();
       await browserPanel.getByText('Wydanie zasobów wymaga ręcznego rozwiązania zależności.').waitFor();
       assert.equal(await button(browserPanel, 'Pobierz paczkę').count(), 0);
       assert.equal(await browserPanel.getByRole('checkbox').count(), 0);
       await screenshot(page, 'resources-dependency-warning');
       await button(browserPanel, '← Wróć do wyników').click();
 
-      await browserPanel.locator('.mod-hit', { hasText: 'Faithful 32x' }).getByRole('button', { name: 'Wybierz wersję' }).click();
+      await browserPanel.locator('.mod-market-row', { hasText: 'Faithful 32x' }).getByRole('button', { name: 'Wybierz wersję' }).click();
       const versions = browserPanel.getByLabel('Wersja wydania');
       await versions.waitFor();
       assert.deepEqual(await versions.locator('option').allInnerTexts(), [

@@ -64,10 +64,10 @@ function mebibytes(bytes: number): string {
 function ResourceIcon({ hit }: { hit: ResourceHit }) {
   const [failed, setFailed] = useState(false);
   if (hit.iconUrl && !failed) {
-    return <img className="mod-icon" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
+    return <img className="mod-art" src={hit.iconUrl} alt="" loading="lazy" referrerPolicy="no-referrer" onError={() => setFailed(true)} />;
   }
   return (
-    <span className="mod-icon mod-icon-letter resource-zip" aria-hidden="true">
+    <span className="mod-art mod-art-letter resource-zip" aria-hidden="true">
       ZIP
     </span>
   );
@@ -164,8 +164,8 @@ function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }
   const limit = results?.limit ?? 18;
 
   return (
-    <section className="panel mod-browser resource-browser" ref={top}>
-      <div className="mod-browser-head">
+    <section className="panel modrinth-panel resource-browser" ref={top}>
+      <div className="modrinth-head">
         <h2>{translate(kind === 'shader' ? 'Odkrywaj shadery' : 'Odkrywaj paczki zasobów')}</h2>
         <span className="tag">{profile.name + ' · MC ' + profile.version}</span>
       </div>
@@ -232,7 +232,7 @@ function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }
         </div>
       ) : (
         <>
-          <div className="mod-search-controls">
+          <div className="live-search">
             <label className="live-search-field">
               <span>{translate('Szukaj zasobów')}</span>
               <input
@@ -269,7 +269,7 @@ function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }
             results && (
               <ul className="mod-hits">
                 {results.hits.map((hit) => (
-                  <li key={hit.projectId} className="mod-hit">
+                  <li key={hit.projectId} className="mod-market-row">
                     <ResourceIcon hit={hit} />
                     <div className="mod-hit-body">
                       <div className="mod-hit-title">
