@@ -39,15 +39,6 @@ struct GameFilesFlagRelease {
     ~GameFilesFlagRelease() { downloader::vanilla_running_flag().store(false, std::memory_order_release); }
 };
 
-std::optional<std::uint64_t> java_major_of(const nlohmann::json& document) {
-    const auto* java = json::find_member(document, "javaVersion");
-    const auto* major = java ? json::find_member(*java, "majorVersion") : nullptr;
-    if (!major || !major->is_number_integer()) return std::nullopt;
-    if (major->is_number_unsigned()) return major->get<std::uint64_t>();
-    const auto value = major->get<std::int64_t>();
-    return value < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(value));
-}
-
 void note_issue(GameCheck& check, std::string issue) {
     if (check.issues.size() < kMaxCheckIssues) check.issues.push_back(std::move(issue));
 }
@@ -58,6 +49,15 @@ nlohmann::ordered_json or_null(const std::optional<T>& value) {
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> document_java_major(const nlohmann::json& document) {
+    const auto* java = json::find_member(document, "javaVersion");
+    const auto* major = java ? json::find_member(*java, "majorVersion") : nullptr;
+    if (!major || !major->is_number_integer()) return std::nullopt;
+    if (major->is_number_unsigned()) return major->get<std::uint64_t>();
+    const auto value = major->get<std::int64_t>();
+    return value < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(value));
+}
 
 bool GameCheck::ready_to_launch() const {
     return expected > 0 && verified == expected && missing == 0 && invalid == 0 && java_major &&
@@ -97,7 +97,7 @@ Result<GameCheck> verify_planned_game_files(const fs::path& game_root, const std
     GameCheck check;
     check.version = version;
     check.expected = plan.size();
-    check.java_major = java_major_of(document);
+    check.java_major = document_java_major(document);
     for (const DownloadTask& task : plan) {
         if (cancel.load()) return fail(kDownloadCancelledMessage);
         NOLT_TRY(const fs::path path, resolve_safe_relative_path(game_root, task.path));

@@ -56,6 +56,9 @@ Result<GameCheck> verify_planned_game_files(const std::filesystem::path& game_ro
 
 nlohmann::ordered_json game_check_json(const GameCheck& check);
 
+// The document's javaVersion.majorVersion when it is a non-negative integer.
+std::optional<std::uint64_t> document_java_major(const nlohmann::json& document);
+
 // The reply of nolt_preflight: exactly one of `game`/`game_error` and one of
 // `java_version`/`java_error` is set.
 struct Preflight {

@@ -68,13 +68,6 @@ private:
 
 bool known_loader(const std::string& loader) { return loader == "Vanilla" || loader == "Fabric" || loader == "Quilt"; }
 
-std::optional<std::int64_t> java_major(const nlohmann::json& document) {
-    const auto* java = json::find_member(document, "javaVersion");
-    const auto* major = java ? json::find_member(*java, "majorVersion") : nullptr;
-    if (!major || !major->is_number_integer()) return std::nullopt;
-    return major->get<std::int64_t>();
-}
-
 // A new folder named by a fresh token under the instance's natives folder.
 Result<fs::path> make_natives_folder(const fs::path& instance_folder) {
     const fs::path parent = instance_folder / "nolt-natives";
@@ -91,7 +84,7 @@ Result<std::string> check_launch_version(const nlohmann::json& document, const s
         const auto* member = json::find_member(document, key);
         return member && member->is_string() && member->get_ref<const std::string&>() == want;
     };
-    const auto major = java_major(document);
+    const auto major = document_java_major(document);
     if (!text_is("id", version) || !text_is("type", "release") || !text_is("mainClass", kVanillaMainClass) || !major ||
         (*major != 17 && *major != 21)) {
         return fail(kUnlaunchableVersion);
@@ -144,7 +137,7 @@ Result<GameStatus> launch_game(const LaunchEnvironment& env, const std::string& 
              prepare_launch_files(profile.version, profile.loader, env.game_root, instance_folder, *env.target));
     NOLT_TRY(std::string main_class, check_launch_version(files.document, profile.version));
     NOLT_TRY(const fs::path java_dir,
-             java_runtime::java_dir_for_major(env.java_base, std::to_string(*java_major(files.document))));
+             java_runtime::java_dir_for_major(env.java_base, std::to_string(*document_java_major(files.document))));
     NOLT_TRY(const ManagedJava java, check_managed_java(java_dir, *env.target));
     if (profile.loader == "Quilt") main_class = kQuiltMainClass;
     if (profile.loader == "Fabric") main_class = kFabricMainClass;
