@@ -5,6 +5,9 @@
 #include "e2e/launch/launch_scene.hpp"
 #include "fakeworld/loader_services.hpp"
 
+#include <httplib.h>
+
+#include <future>
 #include <set>
 
 namespace nolt::e2e {
@@ -65,6 +68,43 @@ TEST_F(LaunchEndToEnd, AVanillaGameRunsAndExitsAndTheQueueTakesWorkAgain) {
     // The natives folder went with the game; the queue takes a submit again.
     EXPECT_TRUE(natives_folders("alpha").empty());
     EXPECT_EQ(run_job("java", "17")["state"], "done");
+}
+
+TEST_F(LaunchEndToEnd, WhileALaunchChecksTheStateIsCheckingAndEverythingElseWaits) {
+    REQUIRE_KEYRING();
+    ready_vanilla("alpha");
+    // The manifest answers only once the test opens the gate, so the launch stays in its checks.
+    auto gate = std::make_shared<std::promise<void>>();
+    std::shared_future<void> opened = gate->get_future().share();
+    struct Opener {
+        std::shared_ptr<std::promise<void>> gate;
+        ~Opener() {
+            try {
+                gate->set_value();
+            } catch (const std::future_error&) {
+                // Already open.
+            }
+        }
+    } opener{gate};
+    world_.route(mojang_.meta_host(), "GET", "/mc/game/version_manifest_v2.json",
+                 [bytes = mojang_.manifest_bytes(), opened](const httplib::Request&, httplib::Response& res) {
+                     opened.wait();
+                     res.set_content(bytes, "application/json");
+                 });
+    auto launch = std::async(std::launch::async, [&] { return harness_->call("nolt_game_launch", {{"id", "alpha"}, {"allowMods", false}}, 120s); });
+
+    const auto checking = harness_->poll("nolt_game_status", [](const json& s) { return s["state"] == "checking"; }, 60s, 5ms);
+    ASSERT_TRUE(checking) << checking.error();
+    EXPECT_EQ(*checking, json::parse(R"({"state":"checking","instance":"alpha","exitCode":null,"preparationMs":null,"startedAt":null,"playedMs":null})"));
+    EXPECT_EQ(err("nolt_game_launch", {{"id", "alpha"}, {"allowMods", false}}), kAlreadyRunning);
+    EXPECT_EQ(err("nolt_preflight", {{"version", mojang_.spec().version}}), "Poczekaj na zakończenie kolejki pobierania.");
+    EXPECT_EQ(err("nolt_queue_submit", {{"kind", "java"}, {"version", "17"}}), "Poczekaj na zakończenie kontroli instancji.");
+    EXPECT_EQ(err("nolt_account_sign_out"), "Najpierw zamknij Minecraft.");
+
+    gate->set_value();
+    const json started = launch.get();
+    ASSERT_EQ(started["ok"]["state"], "running") << started.dump();
+    EXPECT_EQ(wait_for_game_end()["state"], "exited");
 }
 
 TEST_F(LaunchEndToEnd, AGameThatFailsOrIsKilledEndsInError) {
