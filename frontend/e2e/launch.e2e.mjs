@@ -57,6 +57,9 @@ const alpha = { id: 'alpha', name: 'Alfa', version: '1.21.4', loader: 'Vanilla',
 const storeOf = (instances) =>
   JSON.stringify({ instances, preferences: { accent: '#ff8a24', ram: 4, compact: false, motion: true, panorama: 'minimal' } });
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
+// The page prepares the stored instances' folders at start, one after the other.
+const prepared = (harness, id) =>
+  until(async () => (await harness.invoke('nolt_instance_info', { id })).ok?.prepared === true, `instance ${id} prepared`);
 
 describe('play and launch readiness', { skip: missing || keyring }, () => {
   let fakes;
@@ -92,6 +95,7 @@ describe('play and launch readiness', { skip: missing || keyring }, () => {
     try {
       const row = page.locator('.instance-row').filter({ hasText: 'Alfa' });
       await button(row, 'Graj').waitFor();
+      await prepared(harness, 'alpha');
       // Play is enabled once the first poll brought the game and account states.
       await until(async () => button(row, 'Graj').isEnabled(), 'the Play button');
       await button(row, 'Graj').click();
@@ -127,6 +131,7 @@ describe('play and launch readiness', { skip: missing || keyring }, () => {
     await fakes.send({ game: 'wait', code: 3 });
     const { page, errors, close } = await openPage(browser, harness, { storage: { 'nolt.ui.v1': storeOf([alpha]) } });
     try {
+      await prepared(harness, 'alpha');
       await page.locator('.instance-row').filter({ hasText: 'Alfa' }).locator('.instance-open').click();
       await button(page.locator('.ux-overview'), 'Sprawdź gotowość').click();
       const dialog = page.getByRole('dialog');
