@@ -1,6 +1,7 @@
 // The system credential store, against the real secret service of the D-Bus
 // session that scripts/test starts (with an unlocked keyring of its own).
 #include "platform/credential_store.hpp"
+#include "support/keyring_session.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ protected:
     const std::string user = "tester";
 
     void SetUp() override {
-        if (!std::getenv("NOLT_IN_DBUS")) GTEST_SKIP() << "needs the D-Bus session with an unlocked keyring of scripts/test";
+        REQUIRE_KEYRING();
     }
     void TearDown() override {
         if (auto entry = system_credential_store().open(service, user)) entry->remove();

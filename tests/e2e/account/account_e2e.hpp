@@ -8,6 +8,7 @@
 #include "e2e/harness_driver.hpp"
 #include "fakeworld/account_world.hpp"
 #include "platform/credential_store.hpp"
+#include "support/keyring_session.hpp"
 #include "support/wait_until.hpp"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kVaultUser = "minecraft";
 
-inline bool keyring_available() { return std::getenv("NOLT_IN_DBUS") != nullptr; }
-
-#define REQUIRE_KEYRING()                                                                                  \
-    if (!keyring_available()) GTEST_SKIP() << "needs the D-Bus session with an unlocked keyring of scripts/test"
+using ::nolt::testing::keyring_available;
 
 inline std::string read_text(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "fakeworld/mojang_world.hpp"
 #include "fakeworld/scripted_game.hpp"
 #include "support/temp_folder.hpp"
+#include "support/keyring_session.hpp"
 #include "support/wait_until.hpp"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,7 @@ namespace nolt::e2e {
 inline constexpr const char* kJavaVariables[] = {"JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS", "JDK_JAVA_OPTIONS", "CLASSPATH",
                                                  "JAVA_HOME"};
 
-inline bool keyring_available() { return std::getenv("NOLT_IN_DBUS") != nullptr; }
-
-#define REQUIRE_KEYRING()                                                                                  \
-    if (!keyring_available()) GTEST_SKIP() << "signing in needs the D-Bus session with an unlocked keyring of scripts/test"
+using ::nolt::testing::keyring_available;
 
 inline fakeworld::MojangSpec vanilla_spec() {
     fakeworld::MojangSpec spec;
