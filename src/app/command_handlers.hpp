@@ -5,12 +5,8 @@
 #pragma once
 #include "app/dispatch.hpp"
 
-#include <string_view>
 
 namespace nolt::app {
-
-// Answer of a command whose subsystem is not built yet.
-inline constexpr std::string_view kNotAvailableYet = "Ta funkcja nie jest jeszcze dostępna.";
 
 namespace commands {
 
