@@ -133,6 +133,8 @@ describe('mod discovery', { skip: missing }, () => {
       const dialog = page.getByRole('dialog');
       await dialog.waitFor();
       await until('the close button to take the focus', () => page.evaluate(() => document.activeElement?.getAttribute('aria-label') === 'Zamknij szczegóły'));
+      // Escape closes once the version list has arrived (it is ignored while an action runs).
+      await until('the versions to arrive', async () => (await dialog.locator('.mod-version').count()) === 2);
       await page.keyboard.press('Escape');
       await dialog.waitFor({ state: 'detached' });
       assert.equal(await page.evaluate(() => document.activeElement?.getAttribute('aria-label')), 'Szczegóły moda Sodium');
