@@ -3,10 +3,9 @@
 // writes the harness settings that send the sign-in through the stand-in browser.
 // Commands go to its standard input, one JSON object a line; some print one answer line.
 
-import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
+import { startFakesProgram } from './support.mjs';
 
 export const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-account-fakes') : '';
 /** Why the fake world cannot run here, or false: it needs its program and, for the sign-in's keyring, the D-Bus session of scripts/test. */
@@ -17,32 +16,16 @@ export const fakesMissing = !existsSync(fakesProgram)
 export const profileName = 'Nolt_Player';
 
 export async function startAccountFakes() {
-  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-account-fakes ended with ${code}`)))]));
-  const pending = [];
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  const send = (command) => child.stdin.write(`${JSON.stringify(command)}\n`);
+  const fakes = await startFakesProgram('nolt-account-fakes');
   return {
-    info,
+    info: fakes.info,
     /** Harness settings; the keyring entry lies under a service name of this world's own. */
     settings() {
-      return JSON.parse(readFileSync(info.settings, 'utf8'));
+      return JSON.parse(readFileSync(fakes.info.settings, 'utf8'));
     },
-    send,
+    send: fakes.post,
     /** Sends a command that answers with one line. */
-    ask(command) {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      send(command);
-      return answer;
-    },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
+    ask: fakes.send,
+    stop: fakes.stop,
   };
 }

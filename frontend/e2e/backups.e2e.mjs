@@ -9,7 +9,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSyn
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startHarness, until } from './support.mjs';
 
 let harness;
 let browser;
@@ -121,7 +121,7 @@ describe('world backups', () => {
 
       await button(panel, 'Otwórz katalog kopii').click();
       await page.waitForFunction(() => !document.querySelector('.world-backups [role=status]')?.textContent?.includes('Odczyt'));
-      for (let i = 0; i < 100 && !existsSync(openedRecord); i++) await page.waitForTimeout(50);
+      await until('the opener to record the folder', () => existsSync(openedRecord), 5000);
       assert.equal(readFileSync(openedRecord, 'utf8'), `${join(instancePath, '..', '..', 'world-backups', profile.id)}\n`);
       assert.deepEqual(errors, []);
     } finally {

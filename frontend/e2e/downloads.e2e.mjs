@@ -6,46 +6,25 @@
 // through its settings and by the browser through host-resolver rules.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { connect } from 'node:tls';
 import { after, before, describe, test } from 'node:test';
-import { englishOf, launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { englishOf, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-page-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-page-fakes is not built beside ${process.env.NOLT_HARNESS}`;
 
 /** Starts the fake outside services; commands go to its standard input. */
 async function startFakes(args = []) {
-  const child = spawn(fakesProgram, args, { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const pending = [];
-  let info;
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  info = JSON.parse(
-    await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-page-fakes ended with ${code}`)))]),
-  );
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  const send = (command) => child.stdin.write(`${JSON.stringify(command)}\n`);
+  const fakes = await startFakesProgram('nolt-page-fakes', args);
   return {
-    info,
-    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
-    send,
-    count(host, path) {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      send({ requests: { host, path } });
-      return answer.then((reply) => reply.count);
-    },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
+    info: fakes.info,
+    settings: fakes.settings,
+    send: fakes.post,
+    count: (host, path) => fakes.send({ requests: { host, path } }).then((reply) => reply.count),
+    stop: fakes.stop,
   };
 }
 
@@ -97,16 +76,6 @@ async function startWorld(args) {
   };
 }
 
-async function until(check, what, timeout = 30000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
 const versionSelect = (page, language = 'pl') =>
   page.getByRole('combobox', { name: language === 'pl' ? 'Wersja do pobrania' : englishOf('Wersja do pobrania'), exact: true });
@@ -144,7 +113,7 @@ describe('game installation', { skip: missing }, () => {
     const { page, errors } = opened;
     await openManualInstall(page);
     const options = versionSelect(page).locator('option');
-    await until(async () => (await options.count()) > 1, 'the catalog in the version select');
+    await until('the catalog in the version select', async () => (await options.count()) > 1);
     assert.deepEqual(await options.allInnerTexts(), ['1.21.11', '1.21.4', '1.21.3', '1.20.6']);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('nolt.catalog.v1')));
     assert.deepEqual(
@@ -165,11 +134,11 @@ describe('game installation', { skip: missing }, () => {
     await button(page, 'Dodaj do kolejki').click();
     await button(page, 'Anuluj pobieranie').waitFor({ timeout: 15000 });
     const meter = page.getByRole('progressbar', { name: 'Sprawdzone pliki gry', exact: true });
-    const first = await until(async () => Number(await meter.getAttribute('aria-valuenow')) || 0, 'the installer meter to move');
-    const later = await until(async () => {
+    const first = await until('the installer meter to move', async () => Number(await meter.getAttribute('aria-valuenow')) || 0);
+    const later = await until('the installer meter to move on', async () => {
       const value = Number(await meter.getAttribute('aria-valuenow'));
       return value > first ? value : 0;
-    }, 'the installer meter to move on');
+    });
     assert.ok(later > first && later < 100, `the meter moved from ${first} to ${later}`);
     assert.match(await page.locator('.install-progress .panel-head > strong').innerText(), /^\d+%$/);
     assert.equal(await page.locator('.install-progress .panel-head small').innerText(), 'Pobieranie plików');
@@ -180,7 +149,7 @@ describe('game installation', { skip: missing }, () => {
     await row.waitFor();
     assert.equal(await row.locator('.queue-state').innerText(), 'W toku');
     const figures = row.locator('.queue-metrics dd');
-    await until(async () => /^\d+ (s|min)$/.test(await figures.nth(3).innerText()), 'an estimate in the queue row');
+    await until('an estimate in the queue row', async () => /^\d+ (s|min)$/.test(await figures.nth(3).innerText()));
     assert.match(await figures.nth(2).innerText(), /^[\d,]+(\.\d)? (KiB|MiB)\/s$/);
     assert.match(await row.locator('.queue-name small').innerText(), /^Minecraft Vanilla · Pobieranie i weryfikacja$/);
     assert.match(await page.locator('.queue-stat-row > div').nth(4).innerText(), /(KiB|MiB)\/s/);
@@ -191,14 +160,14 @@ describe('game installation', { skip: missing }, () => {
     const { page } = opened;
     const row = jobRow(page, 'Minecraft Vanilla 1.21.4');
     await button(row, 'Anuluj').click();
-    await until(async () => (await row.locator('.queue-state').innerText()) === 'Anulowano', 'the job to be cancelled');
+    await until('the job to be cancelled', async () => (await row.locator('.queue-state').innerText()) === 'Anulowano');
     assert.equal(await row.locator('.queue-message').innerText(), 'Poprawne pliki pozostają na dysku.');
     const [job] = (await world.harness.invoke('nolt_queue_status')).ok;
     assert.equal(job.state, 'cancelled');
     await screenshot(page, 'downloads-cancelled');
 
     await button(row, 'Ponów / wznów').click();
-    await until(async () => (await row.locator('.queue-state').innerText()) === 'Zakończono', 'the retried job to finish', 90000);
+    await until('the retried job to finish', async () => (await row.locator('.queue-state').innerText()) === 'Zakończono', 90000);
     assert.equal(await row.locator('.queue-meter-row span').innerText(), '100%');
     assert.equal((await world.harness.invoke('nolt_install_status')).ok.state, 'done');
     const jobs = (await world.harness.invoke('nolt_queue_status')).ok;
@@ -216,7 +185,7 @@ describe('game installation', { skip: missing }, () => {
     await button(page, 'Dodaj do kolejki').click();
     await button(page, 'Otwórz pobieranie').click();
     const row = jobRow(page, 'Minecraft Vanilla 1.21.4');
-    await until(async () => (await row.count()) === 1 && (await row.locator('.queue-state').innerText()) === 'Błąd', 'the job to fail');
+    await until('the job to fail', async () => (await row.count()) === 1 && (await row.locator('.queue-state').innerText()) === 'Błąd');
     const [job] = (await world.harness.invoke('nolt_queue_status')).ok;
     assert.ok(job.metrics.message.length > 0);
     assert.equal(await row.locator('.queue-message.warning').innerText(), job.metrics.message);
@@ -225,7 +194,7 @@ describe('game installation', { skip: missing }, () => {
     await screenshot(page, 'downloads-error');
     await button(page, 'Wszystkie').click();
     await button(row, 'Ponów / wznów').click();
-    await until(async () => (await row.locator('.queue-state').innerText()) === 'Zakończono', 'the retried job to finish', 60000);
+    await until('the retried job to finish', async () => (await row.locator('.queue-state').innerText()) === 'Zakończono', 60000);
   });
 
   test('the manual-install page installs Fabric for the chosen version and inspects it', async () => {
@@ -234,19 +203,19 @@ describe('game installation', { skip: missing }, () => {
     const panel = page.locator('.installer-panel').filter({ has: page.locator('h2', { hasText: 'Fabric Loader' }) });
     await versionSelect(page).selectOption('1.21.4');
     const line = panel.locator('.queue-heading-actions + p');
-    await until(async () => (await line.count()) === 1, 'the first inspection');
+    await until('the first inspection', async () => (await line.count()) === 1);
     assert.equal(await line.innerText(), 'Nie zainstalowano Fabric.');
     await button(panel, 'Dodaj Fabric do kolejki').click();
-    await until(async () => (await panel.locator('.install-progress .panel-head small').count()) === 1
-      && (await panel.locator('.install-progress .panel-head small').innerText()) === 'Pliki zweryfikowane', 'the Fabric install to finish', 60000);
+    await until('the Fabric install to finish', async () => (await panel.locator('.install-progress .panel-head small').count()) === 1
+      && (await panel.locator('.install-progress .panel-head small').innerText()) === 'Pliki zweryfikowane', 60000);
     assert.equal(await panel.locator('.install-progress .panel-head strong').first().innerText(), 'Fabric 0.16.9');
     const inspection = (await world.harness.invoke('nolt_fabric_inspect', { game: '1.21.4' })).ok;
     assert.equal(inspection.ready, true);
     const expected = `Profil i biblioteki Fabric zweryfikowane. 0.16.9 · ${inspection.verified}/${inspection.expected} bibliotek`;
-    await until(async () => (await line.count()) === 1 && (await line.innerText()) === expected, 'the inspection after the install');
+    await until('the inspection after the install', async () => (await line.count()) === 1 && (await line.innerText()) === expected);
     assert.equal(await line.getAttribute('class'), 'metadata-success');
     await button(panel, 'Sprawdź pliki').click();
-    await until(async () => (await line.innerText()) === expected, 'the manual inspection');
+    await until('the manual inspection', async () => (await line.innerText()) === expected);
     await button(panel, 'Dodaj Fabric do kolejki').waitFor();
     await screenshot(page, 'manual-install-fabric');
   });
@@ -273,9 +242,9 @@ for (const language of ['pl', 'en']) {
         await button(page, `${t('Zainstaluj / aktualizuj Javę')} 21`).click();
 
         const block = page.locator('.install-progress');
-        await until(async () => (await block.count()) === 1 && (await block.locator('strong').innerText()) === t('Pobieranie paczki'), 'the download');
+        await until('the download', async () => (await block.count()) === 1 && (await block.locator('strong').innerText()) === t('Pobieranie paczki'));
         const meter = page.getByRole('progressbar', { name: t('Postęp Java'), exact: true });
-        await until(async () => Number(await meter.getAttribute('aria-valuenow')) > 0, 'bytes of the package');
+        await until('bytes of the package', async () => Number(await meter.getAttribute('aria-valuenow')) > 0);
         const status = (await world.harness.invoke('nolt_java_status', { major: '' })).ok;
         assert.equal(status.state, 'downloading');
         assert.equal(await block.locator('p').innerText(), englishOrPolish(language, status.message));
@@ -285,7 +254,7 @@ for (const language of ['pl', 'en']) {
 
         // The stalled answer ends with a dropped connection: the install fails.
         world.fakes.send({ release: true });
-        await until(async () => (await block.locator('strong').innerText()) === t('Błąd operacji'), 'the failure', 60000);
+        await until('the failure', async () => (await block.locator('strong').innerText()) === t('Błąd operacji'), 60000);
         const failed = (await world.harness.invoke('nolt_java_status', { major: '' })).ok;
         assert.equal(failed.state, 'error');
         assert.equal(await block.locator('p.warning').innerText(), englishOrPolish(language, failed.message));
@@ -293,7 +262,7 @@ for (const language of ['pl', 'en']) {
 
         world.fakes.send({ clear: true });
         await button(page, `${t('Zainstaluj / aktualizuj Javę')} 21`).click();
-        await until(async () => (await block.locator('strong').innerText()) === t('Java gotowa'), 'a ready runtime', 60000);
+        await until('a ready runtime', async () => (await block.locator('strong').innerText()) === t('Java gotowa'), 60000);
         assert.equal(await block.locator('span').innerText(), '100%');
         assert.match(await page.locator('pre.java-output').innerText(), /version "21\./);
         const ready = (await world.harness.invoke('nolt_java_status', { major: '' })).ok;

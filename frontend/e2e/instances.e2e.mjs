@@ -10,7 +10,7 @@ import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startHarness, until } from './support.mjs';
 
 let harness;
 let browser;
@@ -35,16 +35,6 @@ after(async () => {
 
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
 const heading = (page) => page.locator('.page-heading h1');
-
-/** Waits for `check` to hold, polling the state it reads; fails with `what` after `ms`. */
-async function until(what, check, ms = 10000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    if (await check()) return;
-    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${ms} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 // A version document the page fetches for the Java option, and a catalog naming it.
 function versionDocument(id, javaMajor) {

@@ -5,53 +5,16 @@
 // dialog checks the instance and starts it again; the launch history lands in the store.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-launch-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-launch-fakes is not built beside ${process.env.NOLT_HARNESS}`;
 const keyring = process.env.NOLT_IN_DBUS ? false : 'signing in needs the D-Bus session with an unlocked keyring of scripts/test';
 
-async function startFakes() {
-  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const pending = [];
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(
-    await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-launch-fakes ended with ${code}`)))]),
-  );
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  return {
-    info,
-    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
-    send(command) {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      child.stdin.write(`${JSON.stringify(command)}\n`);
-      return answer;
-    },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
-  };
-}
-
-async function until(check, what, timeout = 60000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
+const startFakes = () => startFakesProgram('nolt-launch-fakes');
 
 const alpha = { id: 'alpha', name: 'Alfa', version: '1.21.4', loader: 'Vanilla', ram: 4 };
 const storeOf = (instances) =>
@@ -59,7 +22,7 @@ const storeOf = (instances) =>
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
 // The page prepares the stored instances' folders at start, one after the other.
 const prepared = (harness, id) =>
-  until(async () => (await harness.invoke('nolt_instance_info', { id })).ok?.prepared === true, `instance ${id} prepared`);
+  until(`instance ${id} prepared`, async () => (await harness.invoke('nolt_instance_info', { id })).ok?.prepared === true, 60000);
 
 describe('play and launch readiness', { skip: missing || keyring }, () => {
   let fakes;
@@ -75,10 +38,10 @@ describe('play and launch readiness', { skip: missing || keyring }, () => {
       const submitted = await harness.invoke('nolt_queue_submit', { kind, version });
       assert.ok(submitted.ok, JSON.stringify(submitted));
     }
-    await until(async () => {
+    await until('the game files and Java', async () => {
       const jobs = (await harness.invoke('nolt_queue_status')).ok ?? [];
       return jobs.length === 2 && jobs.every((job) => job.state === 'done');
-    }, 'the game files and Java');
+    }, 60000);
     const signedIn = await harness.invoke('nolt_account_sign_in', {});
     assert.equal(signedIn.ok?.signedIn, true, JSON.stringify(signedIn));
   });
@@ -97,9 +60,9 @@ describe('play and launch readiness', { skip: missing || keyring }, () => {
       await button(row, 'Graj').waitFor();
       await prepared(harness, 'alpha');
       // Play is enabled once the first poll brought the game and account states.
-      await until(async () => button(row, 'Graj').isEnabled(), 'the Play button');
+      await until('the Play button', async () => button(row, 'Graj').isEnabled(), 60000);
       await button(row, 'Graj').click();
-      await until(async () => (await harness.invoke('nolt_game_status')).ok?.state === 'running', 'the game to run');
+      await until('the game to run', async () => (await harness.invoke('nolt_game_status')).ok?.state === 'running', 60000);
       const card = page.locator('.resume-card');
       await card.filter({ hasText: 'Aktywna sesja' }).filter({ hasText: 'Minecraft działa' }).waitFor();
       await button(row, 'Gra aktywna').waitFor();
@@ -117,10 +80,10 @@ describe('play and launch readiness', { skip: missing || keyring }, () => {
       const profile = stored.instances.find((entry) => entry.id === 'alpha');
       assert.equal(profile.lastPlayed, status.startedAt);
       assert.deepEqual(profile.launchHistory, [status.startedAt]);
-      await until(async () => {
+      await until('the play session to be counted', async () => {
         const again = JSON.parse(await page.evaluate(() => localStorage.getItem('nolt.ui.v1')));
         return again.instances.find((entry) => entry.id === 'alpha').sessionCount === 1;
-      }, 'the play session to be counted');
+      }, 60000);
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -142,7 +105,7 @@ describe('play and launch readiness', { skip: missing || keyring }, () => {
       await dialog.getByText('Java 21.0.3+9-LTS — test java -version poprawny').waitFor();
       await screenshot(page, 'launch-readiness-checked');
 
-      await until(async () => button(dialog, 'Uruchom grę').isEnabled(), 'the launch button');
+      await until('the launch button', async () => button(dialog, 'Uruchom grę').isEnabled(), 60000);
       await button(dialog, 'Uruchom grę').click();
       await dialog.getByText(/Proces Minecraft został uruchomiony\. \d+\.\d\d s/).waitFor();
       await button(dialog, 'Minecraft działa').waitFor();

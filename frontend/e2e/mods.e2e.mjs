@@ -6,51 +6,22 @@
 // the instance's mod library.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-mod-page-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-mod-page-fakes is not built beside ${process.env.NOLT_HARNESS}`;
 
 async function startFakes() {
-  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const pending = [];
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-mod-page-fakes ended with ${code}`)))]));
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  const send = (command) => child.stdin.write(`${JSON.stringify(command)}\n`);
+  const fakes = await startFakesProgram('nolt-mod-page-fakes');
   return {
-    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
-    searches() {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      send({ searches: true });
-      return answer;
-    },
-    reset: () => send({ reset: true }),
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
+    settings: fakes.settings,
+    searches: () => fakes.send({ searches: true }),
+    reset: () => fakes.post({ reset: true }),
+    stop: fakes.stop,
   };
-}
-
-/** Waits for `check` to give a truthy value; fails naming `what` after `ms`. */
-async function until(what, check, ms = 15000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${ms} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });

@@ -9,20 +9,10 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-pack-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-pack-fakes is not built beside ${process.env.NOLT_HARNESS}`;
-
-async function until(what, check, ms = 30000) {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${ms} ms`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
 
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
 const heading = (page) => page.locator('.page-heading h1');

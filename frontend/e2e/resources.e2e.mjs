@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-resource-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-resource-fakes is not built beside ${process.env.NOLT_HARNESS}`;
@@ -62,7 +62,7 @@ describe('resource and shader packs', { skip: missing }, () => {
       await sort.selectOption('updated');
       await browserPanel.getByText('Faithful 32x').waitFor();
       const sorts = async () => (await catalog.send({ sorts: {} })).sorts;
-      for (let i = 0; i < 50 && !(await sorts()).includes('updated'); i++) await page.waitForTimeout(100);
+      await until('the catalog to be asked by update time', async () => (await sorts()).includes('updated'), 5000);
       assert.deepEqual(await sorts(), ['downloads', 'updated'], 'auto with an empty query asks for the most downloaded');
 
       // A release that needs another pack: a warning and nothing to download.

@@ -10,7 +10,7 @@ import { readFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { fakesMissing, startAccountFakes } from './accountWorld.mjs';
 import { faceColours as colour, olderSkin, partsSkin } from './skinPng.mjs';
-import { launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { launchBrowser, openPage, screenshot, startHarness, until } from './support.mjs';
 
 let harness;
 let browser;
@@ -49,11 +49,11 @@ const shaded = (rgba, light) => [...rgba.slice(0, 3).map((value) => Math.floor(v
 const near = (a, b) => a.every((value, i) => Math.abs(value - b[i]) <= 2);
 
 async function waitForPixel(page, label, x, y, expected) {
-  for (let tries = 0; ; tries += 1) {
-    const found = (await canvasPixels(page, label)).at(x, y);
-    if (near(found, expected)) return;
-    if (tries > 50) assert.deepEqual(found, expected, `${label} at ${x}, ${y}`);
-    await page.waitForTimeout(50);
+  const found = async () => (await canvasPixels(page, label)).at(x, y);
+  try {
+    await until(`${label} at ${x}, ${y}`, async () => near(await found(), expected), 5000);
+  } catch {
+    assert.deepEqual(await found(), expected, `${label} at ${x}, ${y}`);
   }
 }
 

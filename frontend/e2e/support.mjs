@@ -103,7 +103,8 @@ export async function startHarness({ settings } = {}) {
 /**
  * Starts a fake-services program built beside nolt-harness (`name`, e.g. "nolt-pack-fakes").
  * Its first output line is its info (with a `settings` file for the harness); then each
- * `send(command)` writes one JSON line and resolves with the program's one-line answer.
+ * `send(command)` writes one JSON line and resolves with the program's one-line answer;
+ * `post(command)` writes one that the program does not answer.
  */
 export async function startFakesProgram(name, args = []) {
   const program = join(dirname(process.env.NOLT_HARNESS ?? ''), name);
@@ -122,6 +123,10 @@ export async function startFakesProgram(name, args = []) {
       child.stdin.write(`${JSON.stringify(command)}\n`);
       return answer;
     },
+    /** Writes a command that the program does not answer. */
+    post(command) {
+      child.stdin.write(`${JSON.stringify(command)}\n`);
+    },
     async stop() {
       child.stdin.end();
       const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
@@ -129,6 +134,17 @@ export async function startFakesProgram(name, args = []) {
       clearTimeout(timer);
     },
   };
+}
+
+/** Waits for `check` to give a truthy value, which it returns; fails naming `what` after `ms`. */
+export async function until(what, check, ms = 30000) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`${what} did not happen within ${ms} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 /**

@@ -6,41 +6,15 @@
 // with the core's own text (the installed-copy start is covered by the harness suite).
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { after, before, describe, test } from 'node:test';
-import { englishOf, launchBrowser, openPage, screenshot, startHarness } from './support.mjs';
+import { englishOf, launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
 
 const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-update-fakes') : '';
 const missing = existsSync(fakesProgram) ? false : `nolt-update-fakes is not built beside ${process.env.NOLT_HARNESS}`;
 
-async function startChannel() {
-  const child = spawn(fakesProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const pending = [];
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(
-    await Promise.race([first, exited.then((code) => Promise.reject(new Error(`nolt-update-fakes ended with ${code}`)))]),
-  );
-  lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
-  return {
-    settings: JSON.parse(readFileSync(info.settings, 'utf8')),
-    send(command) {
-      const answer = new Promise((resolve) => pending.push(resolve));
-      child.stdin.write(`${JSON.stringify(command)}\n`);
-      return answer;
-    },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
-  };
-}
+const startChannel = () => startFakesProgram('nolt-update-fakes');
 
 let channel;
 let harness;
