@@ -10,6 +10,7 @@ import { errorText, invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import type { CoreProfile } from '../shell/records';
 import { categoryLabels, loaderName, type InstalledModFile, type ModPlan, type ModVersionEntry, type SearchHit } from './modrinthRecords';
+import { useModalFrame } from './useModalFrame';
 
 export type ModAction = 'versions' | 'plan' | 'install' | null;
 
@@ -33,8 +34,11 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
   const [installed, setInstalled] = useState<InstalledModFile[] | null>(null);
   const [error, setError] = useState('');
   const running = useRef(false);
-  const shown = useRef(false);
   const closeButton = useRef<HTMLButtonElement>(null);
+  const close = () => {
+    if (!running.current) onClose();
+  };
+  const shown = useModalFrame(closeButton, close);
   const planBox = useRef<HTMLDivElement>(null);
   const busy = action !== null;
 
@@ -93,17 +97,6 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
     );
 
   useEffect(() => {
-    shown.current = true;
-    const before = document.body.style.overflow;
-    document.body.style.overflow = 'hidden';
-    closeButton.current?.focus();
-    return () => {
-      shown.current = false;
-      document.body.style.overflow = before;
-    };
-  }, []);
-
-  useEffect(() => {
     // Opening lists the versions; the guard keeps a second mount of the effect from asking twice.
     if (versions === null) void loadVersions();
   }, []);
@@ -111,19 +104,6 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
   useEffect(() => {
     if (plan) planBox.current?.scrollIntoView?.({ block: 'nearest' });
   }, [plan]);
-
-  const close = () => {
-    if (!running.current) onClose();
-  };
-  const closeRef = useRef(close);
-  closeRef.current = close;
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRef.current();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, []);
 
   const choose = (id: string) => {
     if (busy || installed) return;

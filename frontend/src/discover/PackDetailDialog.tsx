@@ -21,6 +21,7 @@ import {
   type PackProgress,
   type PackVersion,
 } from './packRecords';
+import { useModalFrame } from './useModalFrame';
 
 /** How often the install's progress is read while it runs. */
 export const packProgressIntervalMs = 500;
@@ -82,9 +83,12 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
   const [action, setAction] = useState<PackAction>(null);
   const [error, setError] = useState('');
   const running = useRef(false);
-  const shown = useRef(false);
   const sequence = useRef(0);
   const closeButton = useRef<HTMLButtonElement>(null);
+  const close = () => {
+    if (!running.current) onClose();
+  };
+  const shown = useModalFrame(closeButton, close);
   const progressBox = useRef<HTMLDivElement>(null);
   const busy = action !== null;
   const progress = usePackProgress(action === 'install', invoke);
@@ -158,28 +162,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
   };
 
   useEffect(() => {
-    shown.current = true;
-    const before = document.body.style.overflow;
-    document.body.style.overflow = 'hidden';
-    closeButton.current?.focus();
     void loadVersions();
-    return () => {
-      shown.current = false;
-      document.body.style.overflow = before;
-    };
-  }, []);
-
-  const close = () => {
-    if (!running.current) onClose();
-  };
-  const closeRef = useRef(close);
-  closeRef.current = close;
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') closeRef.current();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
   }, []);
 
   return createPortal(
