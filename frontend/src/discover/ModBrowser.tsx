@@ -9,7 +9,8 @@ import { isSupportedGameVersion } from '../shared/gameVersion';
 import { formatLocale, translate } from '../shared/translate';
 import type { CoreProfile } from '../shell/records';
 import { coreProfileOf } from '../instances/instanceForm';
-import { atLastPage, previousOffset, useCatalogSearch } from './catalogSearch';
+import { CatalogHits, CatalogResultsHead, CatalogSearchRow, groupedCount, useCatalogOffset } from './CatalogResults';
+import { useCatalogSearch } from './catalogSearch';
 import { ModDetailDialog, type ModAction } from './ModDetailDialog';
 import {
   categoryLabels,
@@ -46,17 +47,12 @@ export function ModBrowser(props: ModBrowserProps) {
   return <ModCatalog {...props} />;
 }
 
-function grouped(value: number): string {
-  return new Intl.NumberFormat(formatLocale).format(value);
-}
-
 function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeCommand }: ModBrowserProps) {
   const [query, setQuery] = useState(initialQuery);
   const [sort, setSort] = useState('auto');
   const [category, setCategory] = useState('');
-  const [offset, setOffset] = useState(0);
+  const { offset, setOffset, top, filter, goTo } = useCatalogOffset();
   const [action, setAction] = useState<ModAction>(null);
-  const top = useRef<HTMLElement>(null);
 
   // The browser is made anew for another instance, version or loader; a renamed
   // profile is prepared under its new name without starting a search of its own.
@@ -80,14 +76,6 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
   const opener = useRef<HTMLElement | null>(null);
 
   const busy = action !== null;
-  const filter = (apply: () => void) => {
-    apply();
-    setOffset(0);
-  };
-  const goTo = (next: number) => {
-    setOffset(next);
-    top.current?.scrollIntoView?.({ block: 'start' });
-  };
   const clearFilters = () => {
     setQuery('');
     setSort('auto');
@@ -95,16 +83,12 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
     setOffset(0);
   };
 
-  const results = search.results;
-  const heading =
-    search.lastQuery !== ''
-      ? translate('Wyniki dla „') + search.lastQuery + '”'
-      : category !== ''
-        ? translate(categoryLabels[category])
-        : sort === 'auto' || sort === 'downloads'
-          ? translate('Popularne mody')
-          : translate('Katalog modów');
-  const limit = results?.limit ?? 18;
+  const browsing =
+    category !== ''
+      ? translate(categoryLabels[category])
+      : sort === 'auto' || sort === 'downloads'
+        ? translate('Popularne mody')
+        : translate('Katalog modów');
   const markInstalled = (projectIds: readonly string[]) =>
     search.setResults(
       (current) =>
@@ -126,41 +110,18 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
           {translate('Możesz pobierać zgodne mody. Instalacja i start samego modloadera nie są jeszcze dostępne.')}
         </p>
       )}
-      <div className="live-search">
-        <label className="live-search-field">
-          <span>{translate('Szukaj na Modrinth')}</span>
-          <input
-            type="search"
-            value={query}
-            maxLength={100}
-            placeholder={translate('Szukaj modów, np. Sodium lub Iris…')}
-            disabled={busy}
-            onChange={(event) => filter(() => setQuery(event.target.value))}
-          />
-        </label>
-        {query !== '' && (
-          <button
-            type="button"
-            className="ghost live-clear"
-            aria-label={translate('Wyczyść wyszukiwanie')}
-            title={translate('Wyczyść wyszukiwanie')}
-            disabled={busy}
-            onClick={() => filter(() => setQuery(''))}
-          >
-            ×
-          </button>
-        )}
-        <label>
-          <span>{translate('Sortowanie')}</span>
-          <select value={sort} disabled={busy} onChange={(event) => filter(() => setSort(event.target.value))}>
-            {modSortChoices.map(([value, label]) => (
-              <option key={value} value={value}>
-                {translate(label)}
-              </option>
-            ))}
-          </select>
-        </label>
-      </div>
+      <CatalogSearchRow
+        label={translate('Szukaj na Modrinth')}
+        placeholder={translate('Szukaj modów, np. Sodium lub Iris…')}
+        query={query}
+        onQuery={(value) => filter(() => setQuery(value))}
+        clearable
+        sortLabel={translate('Sortowanie')}
+        sort={sort}
+        sortChoices={modSortChoices}
+        onSort={(value) => filter(() => setSort(value))}
+        disabled={busy}
+      />
       <div className="mod-categories" role="group" aria-label={translate('Kategorie modów')}>
         <span className="mod-categories-title">{translate('Kategorie')}</span>
         {['', ...quickCategories].map((value) => (
@@ -189,70 +150,36 @@ function ModCatalog({ profile, openOwnFiles, initialQuery = '', invoke = invokeC
           ))}
         </select>
       </div>
-      <div className="mod-results-head">
-        <h3>{heading}</h3>
-        <span className="muted">{search.searching ? translate('Wyszukiwanie…') : results ? grouped(results.total) + translate(' projektów') : ''}</span>
-      </div>
-      {search.error !== '' ? (
-        <div className="warning mod-search-error" role="alert">
-          <span>{search.error}</span>
-          <button type="button" className="ghost small" onClick={search.reload}>
-            {translate('Ponów')}
-          </button>
-        </div>
-      ) : results === null ? (
-        search.searching && (
-          <ul className="mod-hits" aria-hidden="true">
-            {Array.from({ length: 6 }, (_, index) => (
-              <li key={index} className="mod-market-skeleton mod-row-skeleton" />
-            ))}
-          </ul>
-        )
-      ) : results.hits.length === 0 ? (
-        <div className="empty mod-empty">
-          <b>{translate('Brak pasujących modów')}</b>
-          <p className="muted">{translate('Zmień nazwę lub kategorię. Katalog jest filtrowany według tej instancji.')}</p>
-          <button type="button" className="ghost small" onClick={clearFilters}>
-            {translate('Wyczyść filtry')}
-          </button>
-        </div>
-      ) : (
-        <ul className="mod-hits" aria-busy={search.searching}>
-          {results.hits.map((hit) => (
-            <HitRow
-              key={hit.projectId}
-              hit={hit}
-              profile={profile}
-              disabled={search.searching || busy}
-              onDetails={(button) => {
-                opener.current = button;
-                setSelected(hit);
-              }}
-            />
-          ))}
-        </ul>
-      )}
-      {results !== null && search.error === '' && (
-        <div className="mod-paging">
-          <button
-            type="button"
-            className="ghost small"
-            disabled={offset === 0 || search.searching || busy}
-            onClick={() => goTo(previousOffset(offset, limit))}
-          >
-            {translate('‹ Poprzednia')}
-          </button>
-          <span>{translate('Strona') + ' ' + (Math.floor(offset / limit) + 1)}</span>
-          <button
-            type="button"
-            className="ghost small"
-            disabled={atLastPage(offset, limit, results.total) || search.searching || busy}
-            onClick={() => goTo(offset + limit)}
-          >
-            {translate('Następna ›')}
-          </button>
-        </div>
-      )}
+      <CatalogResultsHead browsing={browsing} search={search} />
+      <CatalogHits
+        search={search}
+        retryLabel={translate('Ponów')}
+        skeletonRows={6}
+        empty={
+          <div className="empty mod-empty">
+            <b>{translate('Brak pasujących modów')}</b>
+            <p className="muted">{translate('Zmień nazwę lub kategorię. Katalog jest filtrowany według tej instancji.')}</p>
+            <button type="button" className="ghost small" onClick={clearFilters}>
+              {translate('Wyczyść filtry')}
+            </button>
+          </div>
+        }
+        row={(hit) => (
+          <HitRow
+            key={hit.projectId}
+            hit={hit}
+            profile={profile}
+            disabled={search.searching || busy}
+            onDetails={(button) => {
+              opener.current = button;
+              setSelected(hit);
+            }}
+          />
+        )}
+        offset={offset}
+        onPage={goTo}
+        busy={busy}
+      />
       {selected && (
         <ModDetailDialog
           hit={selected}
@@ -329,8 +256,8 @@ function HitRow({
         </div>
       </div>
       <div className="mod-hit-side">
-        <span title={grouped(hit.downloads) + translate(' pobrań')}>{'↓ ' + formatCompactNumber(hit.downloads)}</span>
-        <span title={grouped(hit.follows) + translate(' obserwujących')}>{'☆ ' + formatCompactNumber(hit.follows)}</span>
+        <span title={groupedCount(hit.downloads) + translate(' pobrań')}>{'↓ ' + formatCompactNumber(hit.downloads)}</span>
+        <span title={groupedCount(hit.follows) + translate(' obserwujących')}>{'☆ ' + formatCompactNumber(hit.follows)}</span>
         <span title={translate('Aktualizacja: ') + date}>{translate('Akt.') + ' ' + date}</span>
         <button
           type="button"

@@ -6,11 +6,11 @@ import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from 
 import { createPortal } from 'react-dom';
 import { Fold } from '../shared/Fold';
 import { formatCompactNumber, formatDate, formatMiBFine } from '../shared/formatters';
-import { errorText, invokeCommand } from '../shared/invoke';
+import { invokeCommand } from '../shared/invoke';
 import { translate } from '../shared/translate';
 import type { CoreProfile } from '../shell/records';
 import { categoryLabels, loaderName, type InstalledModFile, type ModPlan, type ModVersionEntry, type SearchHit } from './modrinthRecords';
-import { useModalFrame } from './useModalFrame';
+import { useDialogAction } from './useDialogAction';
 
 export type ModAction = 'versions' | 'plan' | 'install' | null;
 
@@ -32,32 +32,10 @@ export function ModDetailDialog({ hit, profile, action, setAction, invoke, onIns
   const [plan, setPlan] = useState<ModPlan | null>(null);
   const [acknowledged, setAcknowledged] = useState(false);
   const [installed, setInstalled] = useState<InstalledModFile[] | null>(null);
-  const [error, setError] = useState('');
-  const running = useRef(false);
   const closeButton = useRef<HTMLButtonElement>(null);
-  const close = () => {
-    if (!running.current) onClose();
-  };
-  const shown = useModalFrame(closeButton, close);
+  const { error, setError, close, perform } = useDialogAction<Exclude<ModAction, null>>({ closeButton, onClose, setAction });
   const planBox = useRef<HTMLDivElement>(null);
   const busy = action !== null;
-
-  /** Runs one action unless another one runs; its outcome is dropped once the dialog is gone. */
-  const perform = async <T,>(kind: Exclude<ModAction, null>, work: () => Promise<T>, done: (value: T) => void) => {
-    if (running.current) return;
-    running.current = true;
-    setAction(kind);
-    setError('');
-    try {
-      const value = await work();
-      if (shown.current) done(value);
-    } catch (failure) {
-      if (shown.current) setError(errorText(failure));
-    } finally {
-      running.current = false;
-      setAction(null);
-    }
-  };
 
   const loadVersions = () =>
     perform(

@@ -5,9 +5,10 @@
 import { useCallback, useRef, useState } from 'react';
 import { formatCompactNumber, formatDate } from '../shared/formatters';
 import { invokeCommand } from '../shared/invoke';
-import { formatLocale, translate } from '../shared/translate';
+import { translate } from '../shared/translate';
 import type { PackInstallResult } from '../shell/records';
-import { atLastPage, previousOffset, useCatalogSearch } from './catalogSearch';
+import { CatalogHits, CatalogResultsHead, CatalogSearchRow, useCatalogOffset } from './CatalogResults';
+import { useCatalogSearch } from './catalogSearch';
 import { ModIcon } from './ModBrowser';
 import { loaderName, type SearchHit } from './modrinthRecords';
 import { PackDetailDialog } from './PackDetailDialog';
@@ -26,10 +27,6 @@ export interface ModpackBrowserProps {
   invoke?: typeof invokeCommand;
 }
 
-function grouped(value: number): string {
-  return new Intl.NumberFormat(formatLocale).format(value);
-}
-
 export function ModpackBrowser({
   releases,
   catalogLoading,
@@ -42,10 +39,9 @@ export function ModpackBrowser({
   const [query, setQuery] = useState('');
   const [sort, setSort] = useState('auto');
   const [game, setGame] = useState('');
-  const [offset, setOffset] = useState(0);
+  const { offset, setOffset, top, filter, goTo } = useCatalogOffset();
   const [selected, setSelected] = useState<SearchHit | null>(null);
   const opener = useRef<HTMLElement | null>(null);
-  const top = useRef<HTMLElement>(null);
 
   // The chosen game version travels as the search's category.
   const fetch = useCallback(
@@ -54,17 +50,6 @@ export function ModpackBrowser({
     [invoke],
   );
   const search = useCatalogSearch({ enabled: true, query, sort, category: game, offset, fetch });
-  const results = search.results;
-  const limit = results?.limit ?? 18;
-
-  const filter = (apply: () => void) => {
-    apply();
-    setOffset(0);
-  };
-  const goTo = (next: number) => {
-    setOffset(next);
-    top.current?.scrollIntoView?.({ block: 'start' });
-  };
 
   return (
     <section className="panel modrinth-panel pack-browser" ref={top}>
@@ -72,39 +57,17 @@ export function ModpackBrowser({
         <h2>{translate('Paczki modów z Modrinth')}</h2>
         <span className="tag">Fabric 1.21.x</span>
       </div>
-      <div className="live-search">
-        <label className="live-search-field">
-          <span>{translate('Szukaj paczek')}</span>
-          <input
-            type="search"
-            value={query}
-            maxLength={100}
-            placeholder={translate('Szukaj paczek modów…')}
-            onChange={(event) => filter(() => setQuery(event.target.value))}
-          />
-        </label>
-        {query !== '' && (
-          <button
-            type="button"
-            className="ghost live-clear"
-            aria-label={translate('Wyczyść wyszukiwanie')}
-            title={translate('Wyczyść wyszukiwanie')}
-            onClick={() => filter(() => setQuery(''))}
-          >
-            ×
-          </button>
-        )}
-        <label>
-          <span>{translate('Sortowanie paczek')}</span>
-          <select value={sort} onChange={(event) => filter(() => setSort(event.target.value))}>
-            {packSortChoices.map(([value, label]) => (
-              <option key={value} value={value}>
-                {translate(label)}
-              </option>
-            ))}
-          </select>
-        </label>
-      </div>
+      <CatalogSearchRow
+        label={translate('Szukaj paczek')}
+        placeholder={translate('Szukaj paczek modów…')}
+        query={query}
+        onQuery={(value) => filter(() => setQuery(value))}
+        clearable
+        sortLabel={translate('Sortowanie paczek')}
+        sort={sort}
+        sortChoices={packSortChoices}
+        onSort={(value) => filter(() => setSort(value))}
+      />
       <div className="live-search pack-filters" role="group" aria-label={translate('Filtry')}>
         <span className="mod-categories-title">{translate('Filtry')}</span>
         <label>
@@ -130,61 +93,31 @@ export function ModpackBrowser({
           </button>
         )}
       </div>
-      <div className="mod-results-head">
-        <h3>{search.lastQuery !== '' ? translate('Wyniki dla „') + search.lastQuery + '”' : translate('Paczki modów')}</h3>
-        <span className="muted">{search.searching ? translate('Wyszukiwanie…') : results ? grouped(results.total) + translate(' projektów') : ''}</span>
-      </div>
-      {search.error !== '' ? (
-        <div className="warning mod-search-error" role="alert">
-          <span>{search.error}</span>
-          <button type="button" className="ghost small" onClick={search.reload}>
-            {translate('Ponów')}
-          </button>
-        </div>
-      ) : results === null ? (
-        search.searching && (
-          <ul className="mod-hits" aria-hidden="true">
-            {Array.from({ length: 5 }, (_, index) => (
-              <li key={index} className="mod-market-skeleton mod-row-skeleton" />
-            ))}
-          </ul>
-        )
-      ) : results.hits.length === 0 ? (
-        <div className="empty mod-empty">
-          <b>{translate('Brak pasujących paczek.')}</b>
-        </div>
-      ) : (
-        <ul className="mod-hits" aria-busy={search.searching}>
-          {results.hits.map((hit) => (
-            <PackHitRow
-              key={hit.projectId}
-              hit={hit}
-              game={game}
-              disabled={search.searching}
-              onDetails={(button) => {
-                opener.current = button;
-                setSelected(hit);
-              }}
-            />
-          ))}
-        </ul>
-      )}
-      {results !== null && search.error === '' && (
-        <div className="mod-paging">
-          <button type="button" className="ghost small" disabled={offset === 0 || search.searching} onClick={() => goTo(previousOffset(offset, limit))}>
-            {translate('‹ Poprzednia')}
-          </button>
-          <span>{translate('Strona') + ' ' + (Math.floor(offset / limit) + 1)}</span>
-          <button
-            type="button"
-            className="ghost small"
-            disabled={atLastPage(offset, limit, results.total) || search.searching}
-            onClick={() => goTo(offset + limit)}
-          >
-            {translate('Następna ›')}
-          </button>
-        </div>
-      )}
+      <CatalogResultsHead browsing={translate('Paczki modów')} search={search} />
+      <CatalogHits
+        search={search}
+        retryLabel={translate('Ponów')}
+        skeletonRows={5}
+        empty={
+          <div className="empty mod-empty">
+            <b>{translate('Brak pasujących paczek.')}</b>
+          </div>
+        }
+        row={(hit) => (
+          <PackHitRow
+            key={hit.projectId}
+            hit={hit}
+            game={game}
+            disabled={search.searching}
+            onDetails={(button) => {
+              opener.current = button;
+              setSelected(hit);
+            }}
+          />
+        )}
+        offset={offset}
+        onPage={goTo}
+      />
       {selected && (
         <PackDetailDialog
           hit={selected}

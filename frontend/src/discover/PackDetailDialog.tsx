@@ -10,6 +10,7 @@ import { formatCompactNumber, formatDate } from '../shared/formatters';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { formatLocale, translate } from '../shared/translate';
 import type { PackInstallResult } from '../shell/records';
+import { CatalogFailure } from './CatalogResults';
 import { loaderName, type SearchHit } from './modrinthRecords';
 import {
   isEligiblePackVersion,
@@ -21,13 +22,13 @@ import {
   type PackProgress,
   type PackVersion,
 } from './packRecords';
-import { useModalFrame } from './useModalFrame';
+import { useDialogAction } from './useDialogAction';
 
 /** How often the install's progress is read while it runs. */
 export const packProgressIntervalMs = 500;
 const shownGameVersions = 12;
 
-type PackAction = 'plan' | 'install' | null;
+type PackAction = 'plan' | 'install';
 
 export interface PackDetailDialogProps {
   hit: SearchHit;
@@ -80,15 +81,10 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
   const [plannedVersion, setPlannedVersion] = useState('');
   const [plan, setPlan] = useState<PackPlan | null>(null);
   const [name, setName] = useState('');
-  const [action, setAction] = useState<PackAction>(null);
-  const [error, setError] = useState('');
-  const running = useRef(false);
+  const [action, setAction] = useState<PackAction | null>(null);
   const sequence = useRef(0);
   const closeButton = useRef<HTMLButtonElement>(null);
-  const close = () => {
-    if (!running.current) onClose();
-  };
-  const shown = useModalFrame(closeButton, close);
+  const { error, setError, close, shown, perform } = useDialogAction<PackAction>({ closeButton, onClose, setAction });
   const progressBox = useRef<HTMLDivElement>(null);
   const busy = action !== null;
   const progress = usePackProgress(action === 'install', invoke);
@@ -107,23 +103,6 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
       if (shown.current && asked === sequence.current) setVersionsError(errorText(failure));
     } finally {
       if (shown.current && asked === sequence.current) setLoadingVersions(false);
-    }
-  };
-
-  /** Runs one action unless another one runs; its outcome is dropped once the dialog is gone. */
-  const perform = async <T,>(kind: Exclude<PackAction, null>, work: () => Promise<T>, done: (value: T) => void) => {
-    if (running.current) return;
-    running.current = true;
-    setAction(kind);
-    setError('');
-    try {
-      const value = await work();
-      if (shown.current) done(value);
-    } catch (failure) {
-      if (shown.current) setError(errorText(failure));
-    } finally {
-      running.current = false;
-      if (shown.current) setAction(null);
     }
   };
 
@@ -202,12 +181,7 @@ export function PackDetailDialog({ hit, game, instanceNames, defaultRam, invoke,
           <h3>{translate('Stabilne wydania')}</h3>
           {loadingVersions && <p className="muted">{translate('Pobieranie wydań…')}</p>}
           {versionsError !== '' && (
-            <div className="warning mod-search-error" role="alert">
-              <span>{versionsError}</span>
-              <button type="button" className="ghost small" onClick={() => void loadVersions()}>
-                {translate('Ponów')}
-              </button>
-            </div>
+            <CatalogFailure text={versionsError} retryLabel={translate('Ponów')} onRetry={() => void loadVersions()} />
           )}
           {versions !== null && versions.length === 0 && <p className="muted">{translate('Brak stabilnych wydań dla wybranych filtrów.')}</p>}
           {versions !== null && versions.length > 0 && (

@@ -6,7 +6,8 @@ import { useCallback, useRef, useState } from 'react';
 import { errorText, invokeCommand } from '../shared/invoke';
 import { formatLocale, translate } from '../shared/translate';
 import type { CoreProfile } from '../shell/records';
-import { atLastPage, previousOffset, useCatalogSearch, type SearchPage } from './catalogSearch';
+import { CatalogHits, CatalogSearchRow, groupedCount, useCatalogOffset } from './CatalogResults';
+import { useCatalogSearch, type SearchPage } from './catalogSearch';
 import type { ResourceCatalogProps, ResourceKind } from './LibraryPanel';
 import type { InstalledModFile, ModVersionEntry } from './modrinthRecords';
 
@@ -53,10 +54,6 @@ export function ResourceBrowser({ kind, ...rest }: ResourceBrowserProps) {
   );
 }
 
-function grouped(value: number): string {
-  return new Intl.NumberFormat(formatLocale).format(value);
-}
-
 function mebibytes(bytes: number): string {
   return new Intl.NumberFormat(formatLocale, { maximumFractionDigits: 1 }).format(bytes / 1_048_576);
 }
@@ -83,8 +80,7 @@ interface CatalogProps {
 function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }: CatalogProps) {
   const [query, setQuery] = useState('');
   const [sort, setSort] = useState('auto');
-  const [offset, setOffset] = useState(0);
-  const top = useRef<HTMLElement>(null);
+  const { offset, top, filter, goTo } = useCatalogOffset();
 
   const fetch = useCallback(
     (text: string, from: number, asked: string, chosen: string) =>
@@ -104,15 +100,6 @@ function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }
   // One version read or install at a time: a second request while one runs is ignored.
   const running = useRef(false);
   const busy = loading || installing;
-
-  const filter = (apply: () => void) => {
-    apply();
-    setOffset(0);
-  };
-  const goTo = (next: number) => {
-    setOffset(next);
-    top.current?.scrollIntoView?.({ block: 'start' });
-  };
 
   const choose = async (hit: ResourceHit) => {
     if (running.current) return;
@@ -160,8 +147,6 @@ function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }
   };
 
   const chosen = versions.find((version) => version.id === chosenId) ?? null;
-  const results = search.results;
-  const limit = results?.limit ?? 18;
 
   return (
     <section className="panel modrinth-panel resource-browser" ref={top}>
@@ -232,77 +217,42 @@ function ResourceCatalog({ profile, kind, openOwnFiles, invoke = invokeCommand }
         </div>
       ) : (
         <>
-          <div className="live-search">
-            <label className="live-search-field">
-              <span>{translate('Szukaj zasobów')}</span>
-              <input
-                type="search"
-                value={query}
-                maxLength={100}
-                placeholder={translate('Szukaj zasobów')}
-                onChange={(event) => filter(() => setQuery(event.target.value))}
-              />
-            </label>
-            <label>
-              <span>{translate('Sortowanie')}</span>
-              <select value={sort} onChange={(event) => filter(() => setSort(event.target.value))}>
-                {resourceSortChoices.map(([value, label]) => (
-                  <option key={value} value={value}>
-                    {translate(label)}
-                  </option>
-                ))}
-              </select>
-            </label>
-          </div>
-          {search.searching ? (
-            <p className="muted resource-searching">{translate('Sprawdzanie…')}</p>
-          ) : search.error !== '' ? (
-            <div className="warning mod-search-error" role="alert">
-              <span>{search.error}</span>
-              <button type="button" className="ghost small" onClick={search.reload}>
-                {translate('Odśwież')}
-              </button>
-            </div>
-          ) : results && results.hits.length === 0 ? (
-            <p className="empty resource-empty">{translate('Nie znaleziono pasujących zasobów.')}</p>
-          ) : (
-            results && (
-              <ul className="mod-hits">
-                {results.hits.map((hit) => (
-                  <li key={hit.projectId} className="mod-market-row">
-                    <ResourceIcon hit={hit} />
-                    <div className="mod-hit-body">
-                      <div className="mod-hit-title">
-                        <b>{hit.title}</b>
-                      </div>
-                      <span className="muted">{hit.author + ' · ' + grouped(hit.downloads) + ' ↓'}</span>
-                      <p className="mod-hit-description">{hit.description}</p>
-                    </div>
-                    <div className="mod-hit-side">
-                      <button type="button" className="ghost small" disabled={busy} onClick={() => void choose(hit)}>
-                        {translate('Wybierz wersję')}
-                      </button>
-                    </div>
-                  </li>
-                ))}
-              </ul>
-            )
-          )}
-          {results !== null && (
-            <div className="mod-paging">
-              <button type="button" className="ghost small" disabled={offset === 0 || search.searching} onClick={() => goTo(previousOffset(offset, limit))}>
-                {translate('Poprzednia')}
-              </button>
-              <button
-                type="button"
-                className="ghost small"
-                disabled={search.searching || atLastPage(offset, limit, results.total)}
-                onClick={() => goTo(offset + limit)}
-              >
-                {translate('Następna')}
-              </button>
-            </div>
-          )}
+          <CatalogSearchRow
+            label={translate('Szukaj zasobów')}
+            placeholder={translate('Szukaj zasobów')}
+            query={query}
+            onQuery={(value) => filter(() => setQuery(value))}
+            sortLabel={translate('Sortowanie')}
+            sort={sort}
+            sortChoices={resourceSortChoices}
+            onSort={(value) => filter(() => setSort(value))}
+          />
+          <CatalogHits
+            search={search}
+            retryLabel={translate('Odśwież')}
+            pending={<p className="muted resource-searching">{translate('Sprawdzanie…')}</p>}
+            empty={<p className="empty resource-empty">{translate('Nie znaleziono pasujących zasobów.')}</p>}
+            row={(hit) => (
+              <li key={hit.projectId} className="mod-market-row">
+                <ResourceIcon hit={hit} />
+                <div className="mod-hit-body">
+                  <div className="mod-hit-title">
+                    <b>{hit.title}</b>
+                  </div>
+                  <span className="muted">{hit.author + ' · ' + groupedCount(hit.downloads) + ' ↓'}</span>
+                  <p className="mod-hit-description">{hit.description}</p>
+                </div>
+                <div className="mod-hit-side">
+                  <button type="button" className="ghost small" disabled={busy} onClick={() => void choose(hit)}>
+                    {translate('Wybierz wersję')}
+                  </button>
+                </div>
+              </li>
+            )}
+            offset={offset}
+            onPage={goTo}
+            compactPaging
+          />
         </>
       )}
     </section>
