@@ -14,15 +14,28 @@ if(NOLT_FUZZ)
   target_compile_options(nolt_fuzz_checks PUBLIC -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_libraries(nolt_fuzz_checks PUBLIC ICU::uc)
 
+  # nolt_fuzz_group(<area> SOURCES <files under src/>... [LIBS <libraries>...]):
+  # the static library nolt_fuzz_<area> of an area's sources, compiled once
+  # with the fuzz flags for every target that links it; a program takes from
+  # it only the objects it calls. The groups are in cmake/fuzz_groups.cmake.
+  function(nolt_fuzz_group area)
+    cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+    list(TRANSFORM arg_SOURCES PREPEND "${CMAKE_SOURCE_DIR}/src/")
+    add_library(nolt_fuzz_${area} STATIC ${arg_SOURCES})
+    target_link_libraries(nolt_fuzz_${area} PUBLIC nolt_fuzz_checks ${arg_LIBS})
+  endfunction()
+
   # nolt_fuzz_target(<name> [SOURCES <core sources>...] [LIBS <libraries>...]):
   # tests/fuzz/<name>_fuzz.cpp linked with the checks above plus the listed
-  # sources, and a short smoke run in ctest. Areas add their targets in their
-  # own cmake/fuzz_<area>.cmake.
+  # sources and libraries (the source groups above among them), and a short
+  # smoke run in ctest. Areas add their targets in their own
+  # cmake/fuzz_<area>.cmake. A shared library a group brings that the
+  # program never calls is left off it.
   function(nolt_fuzz_target name)
     cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(fuzz_${name} "${CMAKE_SOURCE_DIR}/tests/fuzz/${name}_fuzz.cpp" ${arg_SOURCES})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined -Wl,--as-needed)
     target_link_libraries(fuzz_${name} PRIVATE nolt_fuzz_checks ${arg_LIBS})
     # A short smoke run (scripts/fuzz makes longer ones). Seed inputs in
     # tests/fuzz/seeds/<name>, if any, start it; what it adds goes to the build.
