@@ -3,15 +3,12 @@
 // writes the harness settings that send the sign-in through the stand-in browser.
 // Commands go to its standard input, one JSON object a line; some print one answer line.
 
-import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { startFakesProgram } from './support.mjs';
+import { readFileSync } from 'node:fs';
+import { fakesProgramMissing, startFakesProgram } from './support.mjs';
 
-export const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-account-fakes') : '';
 /** Why the fake world cannot run here, or false: it needs its program and, for the sign-in's keyring, the D-Bus session of scripts/test. */
-export const fakesMissing = !existsSync(fakesProgram)
-  ? `nolt-account-fakes is not built beside ${process.env.NOLT_HARNESS}`
-  : !process.env.NOLT_IN_DBUS && 'needs the D-Bus session with an unlocked keyring of scripts/test';
+export const fakesMissing =
+  fakesProgramMissing('nolt-account-fakes') || (!process.env.NOLT_IN_DBUS && 'needs the D-Bus session with an unlocked keyring of scripts/test');
 
 export const profileName = 'Nolt_Player';
 

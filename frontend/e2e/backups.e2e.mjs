@@ -5,31 +5,25 @@
 // recording opener. Screenshots of each state go to the artifacts folder.
 
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness, until } from './support.mjs';
+import { launchBrowser, openPage, recordingOpener, screenshot, startHarness, until } from './support.mjs';
 
 let harness;
 let browser;
-let work;
-let openedRecord;
+let opener;
 
 before(async () => {
-  work = mkdtempSync(join(tmpdir(), 'nolt-backups-e2e-'));
-  openedRecord = join(work, 'opened');
-  const opener = join(work, 'opener');
-  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${openedRecord}'\n`);
-  chmodSync(opener, 0o755);
-  harness = await startHarness({ settings: { desktopOpener: opener } });
+  opener = recordingOpener();
+  harness = await startHarness({ settings: { desktopOpener: opener.path } });
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await harness?.stop();
-  if (work) rmSync(work, { recursive: true, force: true });
+  opener?.remove();
 });
 
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
@@ -121,8 +115,8 @@ describe('world backups', () => {
 
       await button(panel, 'Otwórz katalog kopii').click();
       await page.waitForFunction(() => !document.querySelector('.world-backups [role=status]')?.textContent?.includes('Odczyt'));
-      await until('the opener to record the folder', () => existsSync(openedRecord), 5000);
-      assert.equal(readFileSync(openedRecord, 'utf8'), `${join(instancePath, '..', '..', 'world-backups', profile.id)}\n`);
+      await until('the opener to record the folder', () => opener.lines().length > 0, 5000);
+      assert.equal(readFileSync(opener.record, 'utf8'), `${join(instancePath, '..', '..', 'world-backups', profile.id)}\n`);
       assert.deepEqual(errors, []);
     } finally {
       await close();

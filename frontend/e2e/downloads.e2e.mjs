@@ -7,14 +7,11 @@
 
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
 import { connect } from 'node:tls';
 import { after, before, describe, test } from 'node:test';
-import { englishOf, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
+import { englishOf, fakesProgramMissing, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
-const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-page-fakes') : '';
-const missing = existsSync(fakesProgram) ? false : `nolt-page-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const missing = fakesProgramMissing('nolt-page-fakes');
 
 /** Starts the fake outside services; commands go to its standard input. */
 async function startFakes(args = []) {

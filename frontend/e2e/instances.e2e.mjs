@@ -6,31 +6,25 @@
 
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startHarness, until } from './support.mjs';
+import { launchBrowser, openPage, recordingOpener, screenshot, startHarness, until } from './support.mjs';
 
 let harness;
 let browser;
-let work;
-let openedRecord;
+let opener;
 
 before(async () => {
-  work = mkdtempSync(join(tmpdir(), 'nolt-instances-e2e-'));
-  openedRecord = join(work, 'opened');
-  const opener = join(work, 'opener');
-  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${openedRecord}'\n`);
-  chmodSync(opener, 0o755);
-  harness = await startHarness({ settings: { desktopOpener: opener } });
+  opener = recordingOpener();
+  harness = await startHarness({ settings: { desktopOpener: opener.path } });
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await harness?.stop();
-  if (work) rmSync(work, { recursive: true, force: true });
+  opener?.remove();
 });
 
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
@@ -122,15 +116,15 @@ describe('instance form and folder view', () => {
       await screenshot(page, 'instance-folder-view');
 
       await button(page, 'Otwórz folder mods').click();
-      await until('the opener run', () => existsSync(openedRecord));
-      assert.equal(readFileSync(openedRecord, 'utf8'), `${join(info.path, 'mods')}\n`);
+      await until('the opener run', () => opener.lines().length > 0);
+      assert.equal(readFileSync(opener.record, 'utf8'), `${join(info.path, 'mods')}\n`);
 
       // The tools page: the folder panel with its shortcuts.
       await page.getByRole('tab', { name: 'Narzędzia instancji' }).click();
       await page.getByText('Folder gotowy').waitFor();
       await button(page, 'Światy').click();
-      await until('the second opener run', () => readFileSync(openedRecord, 'utf8').split('\n').length === 3);
-      assert.equal(readFileSync(openedRecord, 'utf8').split('\n')[1], join(info.path, 'saves'));
+      await until('the second opener run', () => opener.lines().length === 2);
+      assert.equal(readFileSync(opener.record, 'utf8').split('\n')[1], join(info.path, 'saves'));
       assert.deepEqual(errors, []);
     } finally {
       await close();

@@ -5,13 +5,10 @@
 // dialog checks the instance and starts it again; the launch history lands in the store.
 
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
+import { fakesProgramMissing, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
-const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-launch-fakes') : '';
-const missing = existsSync(fakesProgram) ? false : `nolt-launch-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const missing = fakesProgramMissing('nolt-launch-fakes');
 const keyring = process.env.NOLT_IN_DBUS ? false : 'signing in needs the D-Bus session with an unlocked keyring of scripts/test';
 
 const startFakes = () => startFakesProgram('nolt-launch-fakes');

@@ -6,13 +6,12 @@
 // the instance's mod library.
 
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
+import { fakesProgramMissing, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
-const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-mod-page-fakes') : '';
-const missing = existsSync(fakesProgram) ? false : `nolt-mod-page-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const missing = fakesProgramMissing('nolt-mod-page-fakes');
 
 async function startFakes() {
   const fakes = await startFakesProgram('nolt-mod-page-fakes');

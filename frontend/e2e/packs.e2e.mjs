@@ -6,13 +6,12 @@
 // nolt-harness), which the core reaches through its settings.
 
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
+import { fakesProgramMissing, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
-const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-pack-fakes') : '';
-const missing = existsSync(fakesProgram) ? false : `nolt-pack-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const missing = fakesProgramMissing('nolt-pack-fakes');
 
 const button = (scope, name) => scope.getByRole('button', { name, exact: true });
 const heading = (page) => page.locator('.page-heading h1');

@@ -7,12 +7,11 @@
 
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
+import { fakesProgramMissing, launchBrowser, openPage, screenshot, startFakesProgram, startHarness, until } from './support.mjs';
 
-const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-resource-fakes') : '';
-const missing = existsSync(fakesProgram) ? false : `nolt-resource-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const missing = fakesProgramMissing('nolt-resource-fakes');
 
 let catalog;
 let harness;

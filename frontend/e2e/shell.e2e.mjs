@@ -77,13 +77,11 @@ describe('status poll', () => {
   test('reaches the core for the game, account and queue status and prepares the stored instances', async () => {
     const profile = { id: 'e2e-profile', name: 'Testowa', version: '1.21.4', loader: 'Fabric', ram: 4 };
     const store = { instances: [profile], preferences: { accent: '#ff8a24', ram: 4, compact: false, motion: true, panorama: 'animated' } };
-    const { page, invokes, close } = await openPage(browser, harness, { storage: { 'nolt.ui.v1': JSON.stringify(store) } });
+    const { invokes, invoked, close } = await openPage(browser, harness, { storage: { 'nolt.ui.v1': JSON.stringify(store) } });
     try {
       const answered = async (cmd) => {
-        for (let waited = 0; waited < 10000 && !invokes.some((entry) => entry.cmd === cmd); waited += 100) {
-          await page.waitForTimeout(100);
-        }
-        const call = invokes.find((entry) => entry.cmd === cmd);
+        // A call that never comes fails the assertion below.
+        const call = await invoked(cmd, 1, 10000).catch(() => undefined);
         assert.ok(call, `${cmd} was called`);
         const reply = await (await call.request.response()).json();
         assert.ok('ok' in reply || 'err' in reply, `${cmd} got an answer envelope`);
@@ -102,8 +100,7 @@ describe('status poll', () => {
       // Quiet core: the next game and account poll follows after 8 s, never sooner.
       const polls = () => invokes.filter((entry) => entry.cmd === 'nolt_game_status').map((entry) => entry.at);
       const first = polls()[0];
-      const deadline = Date.now() + 20000;
-      while (polls().length < 2 && Date.now() < deadline) await page.waitForTimeout(250);
+      await invoked('nolt_game_status', 2, 20000).catch(() => undefined); // none: the assertion below says so
       const rounds = polls();
       assert.equal(rounds.length, 2, 'a second poll came');
       assert.ok(rounds[1] - first >= 7500, `the second poll came after ${rounds[1] - first} ms`);

@@ -15,7 +15,7 @@
 // file; `NOLT_HARNESS=... npm run e2e -- <part of a file name>` runs some by hand.
 
 import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { accessSync, chmodSync, constants, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { delimiter, dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -58,16 +58,10 @@ export async function startHarness({ settings } = {}) {
     args.push('--settings', file);
   }
   if (process.env.NOLT_PAGE_DIR) args.push('--page-dir', process.env.NOLT_PAGE_DIR);
-  const child = spawn(program, args, { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const first = await Promise.race([
-    new Promise((resolve) => lines.once('line', resolve)),
-    exited.then((code) => Promise.reject(new Error(`nolt-harness ended with ${code} before its bridge started`))),
-  ]);
+  const { child, first, end } = startLineProgram(program, args, 'nolt-harness');
   let bridge, key, bridgeScript;
   try {
-    ({ bridge, key } = JSON.parse(first));
+    ({ bridge, key } = JSON.parse(await first));
     const answer = await fetch(`${bridge}/nolt-bridge.js`, { headers: { 'X-Nolt-Key': encodeURIComponent(key) } });
     if (!answer.ok) throw new Error(`the bridge refused its invoke script: ${answer.status}`);
     bridgeScript = await answer.text();
@@ -91,13 +85,46 @@ export async function startHarness({ settings } = {}) {
       return reply.json();
     },
     async stop() {
+      await end();
+      rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Starts `program` with its output read line by line. `first` is its first line, or a
+ * failure naming `name` when it ends before writing one; `end()` closes its input and
+ * waits for it to exit, ending it after 5 s.
+ */
+function startLineProgram(program, args, name) {
+  const child = spawn(program, args, { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => {
+    child.once('exit', resolve);
+    child.once('error', (failure) => resolve(failure.message));
+  });
+  const lines = createInterface({ input: child.stdout });
+  const first = Promise.race([
+    new Promise((resolve) => lines.once('line', resolve)),
+    exited.then((code) => Promise.reject(new Error(`${name} ended with ${code} before its first line`))),
+  ]);
+  return {
+    child,
+    lines,
+    first,
+    async end() {
       child.stdin.end();
       const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
       await exited;
       clearTimeout(timer);
-      rmSync(work, { recursive: true, force: true });
     },
   };
+}
+
+const fakesProgramPath = (name) => join(dirname(process.env.NOLT_HARNESS ?? ''), name);
+
+/** Why the fake-services program `name` cannot run here, or false when it is built beside nolt-harness. */
+export function fakesProgramMissing(name) {
+  return process.env.NOLT_HARNESS && existsSync(fakesProgramPath(name)) ? false : `${name} is not built beside ${process.env.NOLT_HARNESS}`;
 }
 
 /**
@@ -107,12 +134,8 @@ export async function startHarness({ settings } = {}) {
  * `post(command)` writes one that the program does not answer.
  */
 export async function startFakesProgram(name, args = []) {
-  const program = join(dirname(process.env.NOLT_HARNESS ?? ''), name);
-  const child = spawn(program, args, { stdio: ['pipe', 'pipe', 'inherit'] });
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  const lines = createInterface({ input: child.stdout });
-  const first = new Promise((resolve) => lines.once('line', resolve));
-  const info = JSON.parse(await Promise.race([first, exited.then((code) => Promise.reject(new Error(`${name} ended with ${code}`)))]));
+  const { child, lines, first, end } = startLineProgram(fakesProgramPath(name), args, name);
+  const info = JSON.parse(await first);
   const pending = [];
   lines.on('line', (line) => pending.shift()?.(JSON.parse(line)));
   return {
@@ -127,12 +150,26 @@ export async function startFakesProgram(name, args = []) {
     post(command) {
       child.stdin.write(`${JSON.stringify(command)}\n`);
     },
-    async stop() {
-      child.stdin.end();
-      const timer = setTimeout(() => child.kill('SIGTERM'), 5000);
-      await exited;
-      clearTimeout(timer);
-    },
+    stop: end,
+  };
+}
+
+/**
+ * A stand-in for the system's opener, for the harness's `desktopOpener` setting: a
+ * script in a fresh temporary folder that appends each argument it is run with to
+ * `record`, one a line. `lines()` lists the lines written whole so far.
+ */
+export function recordingOpener() {
+  const folder = mkdtempSync(join(tmpdir(), 'nolt-opener-'));
+  const record = join(folder, 'opened');
+  const path = join(folder, 'opener');
+  writeFileSync(path, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${record}'\n`);
+  chmodSync(path, 0o755);
+  return {
+    path,
+    record,
+    lines: () => (existsSync(record) ? readFileSync(record, 'utf8').split('\n').slice(0, -1) : []),
+    remove: () => rmSync(folder, { recursive: true, force: true }),
   };
 }
 
@@ -181,7 +218,8 @@ export async function launchBrowser({ resolverRules = [], trustedSpki } = {}) {
  * ("pl" by default) and with optional local storage entries set before any script runs.
  * `initScripts` run after the bridge's script, before the page's own. `answer(cmd, args)`
  * may stand in for the core: an envelope it returns ({ok: value} or {err: text}) is the
- * answer of that call, and for undefined the call reaches the core.
+ * answer of that call, and for undefined the call reaches the core. `invokes` lists the
+ * page's command calls as it makes them; `invoked(cmd, count, ms)` waits for one.
  */
 export async function openPage(
   browser,
@@ -215,6 +253,7 @@ export async function openPage(
     });
   }
   const invokes = [];
+  const watchers = new Set();
   page.on('request', (request) => {
     if (request.method() === 'POST' && new URL(request.url()).pathname === '/invoke') {
       try {
@@ -222,18 +261,71 @@ export async function openPage(
       } catch {
         // Not a command call.
       }
+      for (const watch of watchers) watch();
     }
   });
+  /** Resolves with the page's `count`-th call of `cmd` once the page makes it; fails after `ms`. */
+  const invoked = (cmd, count = 1, ms = 30000) =>
+    new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        watchers.delete(watch);
+        reject(new Error(`the page did not call ${cmd} ${count} time(s) within ${ms} ms`));
+      }, ms);
+      const watch = () => {
+        const call = invokes.filter((entry) => entry.cmd === cmd)[count - 1];
+        if (!call) return;
+        clearTimeout(timer);
+        watchers.delete(watch);
+        resolve(call);
+      };
+      watchers.add(watch);
+      watch();
+    });
   await page.goto(`${harness.url}/`);
   await page.locator('.app, .app-failure').first().waitFor();
-  return { page, context, errors, invokes, close: () => context.close() };
+  return { page, context, errors, invokes, invoked, close: () => context.close() };
 }
 
-/** Saves a full-window screenshot as page-<name>-<width>x<height>.png. */
+/**
+ * Waits until the page's animations and transitions that come to an end (the colour
+ * transitions of the last click, a fade) have ended; those that never end (spinners,
+ * the shimmer, the panorama's camera) and paused ones are left as they are. Fails after
+ * `ms`, naming what still runs.
+ */
+async function animationsSettled(page, ms = 5000) {
+  const running = await page.evaluate(async (ms) => {
+    const deadline = performance.now() + ms;
+    // Two frames, so the styles of the last input and render apply and their transitions exist.
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const ending = () =>
+      document.getAnimations().filter((animation) => animation.playState === 'running' && Number.isFinite(animation.effect?.getComputedTiming().endTime));
+    for (let left = ms; ending().length > 0; left = deadline - performance.now()) {
+      if (left <= 0) {
+        return ending().map((animation) => {
+          const target = animation.effect?.target;
+          const what = animation.animationName ?? animation.transitionProperty ?? animation.id;
+          const classes = target?.getAttribute('class')?.trim().split(/\s+/).join('.');
+          return `${what} on ${target?.localName ?? '?'}${classes ? `.${classes}` : ''}`;
+        });
+      }
+      let timer;
+      await Promise.race([
+        Promise.allSettled(ending().map((animation) => animation.finished)),
+        new Promise((resolve) => {
+          timer = setTimeout(resolve, left);
+        }),
+      ]);
+      clearTimeout(timer);
+    }
+    return [];
+  }, ms);
+  if (running.length > 0) throw new Error(`animations still running after ${ms} ms: ${running.join(', ')}`);
+}
+
+/** Saves a full-window screenshot as page-<name>-<width>x<height>.png once its animations have ended. */
 export async function screenshot(page, name) {
   const { width, height } = page.viewportSize();
-  // Let the 0.16 s colour transitions of the last click settle.
-  await page.waitForTimeout(250);
+  await animationsSettled(page);
   const path = join(artifactsDir(), `page-${name}-${width}x${height}.png`);
   await page.screenshot({ path });
   return path;

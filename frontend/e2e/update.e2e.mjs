@@ -6,13 +6,10 @@
 // with the core's own text (the installed-copy start is covered by the harness suite).
 
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { englishOf, launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
+import { englishOf, fakesProgramMissing, launchBrowser, openPage, screenshot, startFakesProgram, startHarness } from './support.mjs';
 
-const fakesProgram = process.env.NOLT_HARNESS ? join(dirname(process.env.NOLT_HARNESS), 'nolt-update-fakes') : '';
-const missing = existsSync(fakesProgram) ? false : `nolt-update-fakes is not built beside ${process.env.NOLT_HARNESS}`;
+const missing = fakesProgramMissing('nolt-update-fakes');
 
 const startChannel = () => startFakesProgram('nolt-update-fakes');
 
