@@ -213,6 +213,13 @@ export async function launchBrowser({ resolverRules = [], trustedSpki } = {}) {
   });
 }
 
+// When the browser started a request (ms since 1970). The browser's own clock:
+// this process may hear of the request late on a loaded machine.
+function requestStart(request) {
+  const start = request.timing().startTime;
+  return start > 0 ? start : Date.now();
+}
+
 /**
  * Opens the page in a fresh browser context at a viewport size, in a language
  * ("pl" by default) and with optional local storage entries set before any script runs.
@@ -257,7 +264,7 @@ export async function openPage(
   page.on('request', (request) => {
     if (request.method() === 'POST' && new URL(request.url()).pathname === '/invoke') {
       try {
-        invokes.push({ ...JSON.parse(request.postData() ?? '{}'), at: Date.now(), request });
+        invokes.push({ ...JSON.parse(request.postData() ?? '{}'), at: requestStart(request), request });
       } catch {
         // Not a command call.
       }
