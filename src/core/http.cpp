@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t kPieceBytes = 64 * 1024;
 // Body bytes held ahead of the reader before libcurl is paused.
 constexpr std::size_t kBufferedBytes = 256 * 1024;
+// The most libcurl hands to the write callback at once, on top of that.
+constexpr std::size_t kBufferCapacity = kBufferedBytes + CURL_MAX_WRITE_SIZE;
 constexpr int kPollMs = 50;
 constexpr long kKeptConnections = 32;
 constexpr const char* kRequestNotCreated = "HTTP: nie można utworzyć żądania.";
@@ -78,6 +80,21 @@ struct Response::Impl {
 
     std::size_t buffered() const { return buffer.size() - offset; }
 
+    // The buffer is sized once, for the whole body when it is announced and
+    // small, else for the most that can be held ahead of the reader, and the
+    // unread bytes are moved to its front instead of letting it grow: every
+    // answer then takes one block of one size, which the allocator reuses.
+    void make_room(std::size_t n) {
+        if (buffer.capacity() < kBufferCapacity && buffer.empty()) {
+            const auto announced = announced_length_of(headers).length;
+            buffer.reserve(announced && *announced < kBufferCapacity ? static_cast<std::size_t>(*announced)
+                                                                     : kBufferCapacity);
+        }
+        if (offset == 0 || buffer.size() + n <= buffer.capacity()) return;
+        buffer.erase(0, offset);
+        offset = 0;
+    }
+
     static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* self_ptr) {
         auto* self = static_cast<Impl*>(self_ptr);
         std::string_view line(data, size * count);
@@ -102,10 +119,7 @@ struct Response::Impl {
             self->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        if (self->offset > 0 && self->offset == self->buffer.size()) {
-            self->buffer.clear();
-            self->offset = 0;
-        }
+        self->make_room(n);
         self->buffer.append(data, n);
         self->received += n;
         self->last_byte = Clock::now();

@@ -110,15 +110,21 @@ Result<HeldTarget> HeldFolders::join(std::string_view relative) {
     target.name = std::string(relative.substr(slash == std::string_view::npos ? 0 : slash + 1));
     target.path = root_ / relative;
     const std::string_view folder = slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+    bool used = false;
     {
         std::shared_lock lock(mutex_);
         if (auto found = held_.find(folder); found != held_.end()) target.folder = found->second;
+        used = used_.contains(folder);
     }
     if (!target.folder) {
         std::unique_lock lock(mutex_);
         NOLT_TRY(target.folder, walk(folder));
     }
     NOLT_TRY_VOID(check_plain_file_or_absent(*target.folder, target.name));
+    if (!used) {
+        std::unique_lock lock(mutex_);
+        target.first_in_folder = used_.emplace(folder).second;
+    }
     return target;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct HeldTarget {
     std::shared_ptr<const platform::Fd> folder;
     std::string name;
     std::filesystem::path path;  // root / relative, for messages and callers that need it
+    // True for exactly one join of each folder over the table's life (the
+    // first that found its target there), so one caller can tidy the folder
+    // before working in it.
+    bool first_in_folder = false;
 };
 
 // join_safe_relative_path for many targets under one root, from several
@@ -54,6 +59,8 @@ private:
     // Shared while a held folder is looked up, unique while one is walked.
     std::shared_mutex mutex_;
     std::map<std::string, std::shared_ptr<const platform::Fd>, std::less<>> held_;
+    // Every folder a target was found in; kept when held_ is let go.
+    std::set<std::string, std::less<>> used_;
 };
 
 // An installed file under `root`, creating nothing: the root and every folder

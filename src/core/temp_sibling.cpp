@@ -73,6 +73,19 @@ std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder) {
     return removed;
 }
 
+std::size_t remove_abandoned_temp_files(const platform::Fd& folder) {
+    auto names = platform::folder_entry_names(folder);
+    if (!names) return 0;
+    std::size_t removed = 0;
+    for (const std::string& name : *names) {
+        if (!is_abandoned_temp_name(name)) continue;
+        auto type = platform::entry_type(&folder, name);
+        if (!type || *type != platform::EntryType::regular_file) continue;
+        if (platform::remove_file_quietly(folder, name)) ++removed;
+    }
+    return removed;
+}
+
 TempFileGuard::~TempFileGuard() {
     if (kept_) return;
     if (folder_) {

@@ -36,6 +36,8 @@ bool is_abandoned_temp_name(std::string_view file_name);
 // below it) whose names are abandoned temporary names. A missing folder is
 // fine; the count of files removed.
 std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder);
+// The same inside an open folder.
+std::size_t remove_abandoned_temp_files(const platform::Fd& folder);
 
 // Removes the temporary file at the end of its scope unless it was kept
 // (renamed into place).

@@ -14,10 +14,10 @@
 #include "downloader/plan.hpp"
 #include "downloader/workers.hpp"
 #include "platform/file_system.hpp"
+#include "platform/system_info.hpp"
 
 #include <array>
 #include <cstring>
-#include <set>
 #include <string_view>
 
 namespace nolt::downloader {
@@ -46,17 +46,29 @@ struct Metadata {
     nlohmann::json index;
 };
 
-Result<Metadata> fetch_metadata(const http::Client& client, const Endpoints& endpoints, const std::string& version) {
+struct DocumentAddress {
+    std::string sha1;
+    std::string url;
+};
+
+// The release's version document as the manifest lists it; the manifest is
+// let go before the document is fetched.
+Result<DocumentAddress> find_document(const http::Client& client, const Endpoints& endpoints,
+                                      const std::string& version) {
     NOLT_TRY(std::string manifest_bytes, fetch_metadata_capped(client, endpoints.manifest()));
     NOLT_TRY(nlohmann::json manifest, parse_json_value(manifest_bytes));
     NOLT_TRY(nlohmann::json entry, find_release_entry(manifest, version));
     NOLT_TRY(std::string doc_sha1, read_sha1_field(entry, "sha1"));
-    const std::string doc_url = endpoints.package(doc_sha1, version);
+    std::string doc_url = endpoints.package(doc_sha1, version);
     NOLT_TRY(std::string listed_url, read_text_field(entry, "url"));
     if (listed_url != doc_url) return fail(kRejectedMetadataUrl);
+    return DocumentAddress{std::move(doc_sha1), std::move(doc_url)};
+}
 
+Result<Metadata> fetch_metadata(const http::Client& client, const Endpoints& endpoints, const std::string& version) {
+    NOLT_TRY(const DocumentAddress doc, find_document(client, endpoints, version));
     Metadata m;
-    NOLT_TRY(m.document_bytes, fetch_verified_metadata(client, doc_url, doc_sha1, std::nullopt));
+    NOLT_TRY(m.document_bytes, fetch_verified_metadata(client, doc.url, doc.sha1, std::nullopt));
     NOLT_TRY(m.document, parse_json_value(m.document_bytes));
 
     const nlohmann::json& descriptor = member_or_null(m.document, "assetIndex");
@@ -105,20 +117,14 @@ Result<void> store_metadata(const std::filesystem::path& game_root, const std::s
     return store_document(index_target, m.index_bytes);
 }
 
-// Temporary files that a killed earlier run left beside the files this run
-// writes. Only the folders of those files are looked at, and only while they
-// lie inside the game root.
-void remove_abandoned_temporaries(const std::filesystem::path& game_root, const std::string& version,
-                                  const std::vector<DownloadTask>& plan) {
-    std::set<std::string> folders = {"versions/" + version, "assets/indexes"};
-    for (const DownloadTask& task : plan) {
-        const std::size_t slash = task.path.rfind('/');
-        folders.insert(slash == std::string::npos ? std::string() : task.path.substr(0, slash));
-    }
+// Temporary files that a killed earlier run left beside the stored metadata,
+// while those folders lie inside the game root. The workers tidy the folders
+// of the game files as each is first used.
+void remove_abandoned_temporaries(const std::filesystem::path& game_root, const std::string& version) {
     std::error_code ec;
     const std::filesystem::path root = std::filesystem::canonical(game_root, ec);
     if (ec) return;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : {"versions/" + version, std::string("assets/indexes")}) {
         const std::filesystem::path real = std::filesystem::canonical(root / folder, ec);
         if (ec || real.lexically_relative(root) != std::filesystem::path(folder).lexically_normal()) continue;
         remove_abandoned_temp_files(real);
@@ -132,7 +138,7 @@ Result<std::vector<DownloadTask>> prepare(const http::Client& client, const std:
     NOLT_TRY(Metadata metadata, fetch_metadata(client, Endpoints::from_settings(), version));
     NOLT_TRY(std::vector<DownloadTask> plan,
              build_vanilla_plan(version, metadata.document, metadata.index, platform::game_target_system()));
-    remove_abandoned_temporaries(game_root, version, plan);
+    remove_abandoned_temporaries(game_root, version);
     NOLT_TRY_VOID(store_metadata(game_root, version, metadata));
     return plan;
 }
@@ -140,6 +146,9 @@ Result<std::vector<DownloadTask>> prepare(const http::Client& client, const std:
 Result<void> install(const std::filesystem::path& game_root, const std::string& version) {
     NOLT_TRY(http::Client client, build_download_client());
     NOLT_TRY(std::vector<DownloadTask> plan, prepare(client, game_root, version));
+    // The metadata documents are gone: their memory goes back before the
+    // workers make their own.
+    platform::release_free_heap();
 
     std::uint64_t total_bytes = 0;
     for (const DownloadTask& task : plan) total_bytes += task.size;

@@ -132,7 +132,8 @@ Result<DownloadTask> make_download_task(const nlohmann::json& value, const std::
 }
 
 Result<void> insert_plan_entry(PlanMap& plan, DownloadTask task) {
-    auto [it, inserted] = plan.try_emplace(task.path, task);
+    // try_emplace leaves `task` as it is when the path is taken already.
+    auto [it, inserted] = plan.try_emplace(task.path, std::move(task));
     if (inserted) return {};
     const DownloadTask& existing = it->second;
     if (existing.url == task.url && existing.sha1 == task.sha1 && existing.size == task.size) return {};

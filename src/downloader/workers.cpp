@@ -10,6 +10,7 @@
 #include "downloader/metadata.hpp"
 #include "platform/file_system.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -88,6 +89,9 @@ Result<std::unique_ptr<Received>> receive_file(const http::Client& client, HeldF
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
     if (cancel.load()) return fail(kDownloadCancelledMessage);
     NOLT_TRY(HeldTarget target, folders.join(task.path));
+    // Temporary files a killed earlier run left here; this process's own are
+    // never taken, so the other workers may already be writing beside them.
+    if (target.first_in_folder) remove_abandoned_temp_files(*target.folder);
     NOLT_TRY(const bool valid, verify_existing_file(*target.folder, target.name, task, cancel));
     if (valid) return nullptr;
     NOLT_TRY(const std::filesystem::path temp_path, temp_sibling_path(target.path));
@@ -143,13 +147,7 @@ public:
         Result<void> outcome;
     };
 
-    Flusher() {
-        try {
-            thread_ = std::thread([this] { loop(); });
-        } catch (const std::system_error&) {
-            // Without the thread each file is flushed by the worker itself.
-        }
-    }
+    Flusher() = default;
     ~Flusher() {
         if (!thread_.joinable()) return;
         {
@@ -162,8 +160,10 @@ public:
     Flusher(const Flusher&) = delete;
     Flusher& operator=(const Flusher&) = delete;
 
-    // Hands over a file; the one before must have been collected.
+    // Hands over a file; the one before must have been collected. The thread
+    // starts with the first file, so a run that only checks files starts none.
     void hand(std::unique_ptr<Received> received) {
+        if (!started_) start();
         if (!thread_.joinable()) {
             Result<void> outcome = guarded([&] { return flush_file(*received); });
             done_ = Flushed{std::move(received), std::move(outcome)};
@@ -186,6 +186,15 @@ public:
     }
 
 private:
+    void start() {
+        started_ = true;
+        try {
+            thread_ = std::thread([this] { loop(); });
+        } catch (const std::system_error&) {
+            // Without the thread each file is flushed by the worker itself.
+        }
+    }
+
     void loop() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -206,6 +215,7 @@ private:
     std::unique_ptr<Received> job_;
     std::optional<Flushed> done_;
     bool stop_ = false;
+    bool started_ = false;
 };
 
 // What the workers of one run share besides the run itself.
@@ -284,6 +294,17 @@ std::vector<std::size_t> spread_task_order(std::size_t count, std::size_t stretc
     return order;
 }
 
+std::vector<std::size_t> task_order(const std::vector<DownloadTask>& tasks, std::size_t stretches) {
+    std::vector<std::size_t> order;
+    std::vector<std::size_t> rest;
+    order.reserve(tasks.size());
+    for (std::size_t i = 0; i < tasks.size(); ++i) (tasks[i].size >= kLargeFileBytes ? order : rest).push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return tasks[a].size > tasks[b].size; });
+    for (const std::size_t k : spread_task_order(rest.size(), stretches)) order.push_back(rest[k]);
+    return order;
+}
+
 Result<std::uint64_t> download_and_verify_file(const http::Client& client, HeldFolders& folders,
                                                const DownloadTask& task) {
     NOLT_TRY(std::unique_ptr<Received> received, receive_file(client, folders, task));
@@ -296,7 +317,7 @@ Result<std::uint64_t> download_and_verify_file(const http::Client& client, HeldF
 void run_download_workers(DownloadRun& run) {
     std::vector<std::thread> workers;
     workers.reserve(kDownloadWorkers);
-    WorkerShare share{HeldFolders(run.game_root), spread_task_order(run.tasks.size(), kDownloadWorkers)};
+    WorkerShare share{HeldFolders(run.game_root), task_order(run.tasks, kDownloadWorkers)};
     for (std::size_t i = 0; i < kDownloadWorkers; ++i) {
         try {
             workers.emplace_back([&run, &share] { download_worker(run, share); });

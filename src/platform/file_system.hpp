@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace nolt::platform {
 
@@ -86,7 +87,12 @@ FsResult<void> rename_no_replace(const std::filesystem::path& from, const std::f
 FsResult<void> make_owner_executable(const Fd& file);
 // Removes a file, ignoring failure (used for clean-up on error paths).
 void remove_file_quietly(const std::filesystem::path& path);
-void remove_file_quietly(const Fd& dir, const std::filesystem::path& name);
+// True when the entry was removed.
+bool remove_file_quietly(const Fd& dir, const std::filesystem::path& name);
+
+// The names of the entries of an open folder (not "." and ".."), in the
+// order the file system gives them.
+FsResult<std::vector<std::string>> folder_entry_names(const Fd& dir);
 // Removes a folder when it is empty, ignoring failure.
 void remove_empty_folder_quietly(const std::filesystem::path& path);
 // Removes a folder with everything inside it, ignoring failure. Nothing

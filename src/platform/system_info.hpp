@@ -1,4 +1,5 @@
-// The process id and the wall clock, as temporary names need them.
+// The process id and the wall clock, as temporary names need them, and the
+// process's heap.
 #pragma once
 #include "core/result.hpp"
 
@@ -18,5 +19,9 @@ struct UnixTime {
 
 // The wall clock; fails with the clock's error text when it reads before 1970.
 Result<UnixTime> unix_time_now();
+
+// Gives the pages of freed heap memory back to the system, after a burst of
+// allocations whose memory will not be needed again soon.
+void release_free_heap();
 
 }  // namespace nolt::platform

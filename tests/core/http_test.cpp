@@ -18,10 +18,11 @@ namespace {
 using fakeworld::Fault;
 using fakeworld::FakeWorld;
 
-// Streams a body through the pull reader, hashing as it goes.
-Result<std::string> sha1_of_body(Response& response, std::uint64_t cap) {
+// Streams a body through the pull reader in pieces of at most `piece_bytes`,
+// hashing as it goes.
+Result<std::string> sha1_of_body(Response& response, std::uint64_t cap, std::size_t piece_bytes = 64 * 1024) {
     Digest digest(DigestKind::sha1);
-    std::array<char, 64 * 1024> piece{};
+    std::vector<char> piece(piece_bytes);
     std::uint64_t total = 0;
     for (;;) {
         auto n = response.read(piece);
@@ -66,14 +67,18 @@ protected:
 };
 
 TEST_F(HttpTest, GoodBodyArrivesWholeWithItsSha1) {
-    auto response = client().get("https://files.test/blob");
-    ASSERT_TRUE(response.has_value()) << response.error();
-    EXPECT_EQ(response->status(), 200);
-    EXPECT_EQ(response->announced_length(), body_.size());
-    auto digest = sha1_of_body(*response, body_.size());
-    ASSERT_TRUE(digest.has_value()) << digest.error();
-    EXPECT_EQ(*digest, sha1_hex(body_));
-    EXPECT_EQ(response->received(), body_.size());
+    // Pieces that leave part of what is held unread, so held bytes are moved
+    // while more arrive.
+    for (const std::size_t piece : {64 * 1024, 1000, 4093}) {
+        auto response = client().get("https://files.test/blob");
+        ASSERT_TRUE(response.has_value()) << response.error();
+        EXPECT_EQ(response->status(), 200);
+        EXPECT_EQ(response->announced_length(), body_.size());
+        auto digest = sha1_of_body(*response, body_.size(), piece);
+        ASSERT_TRUE(digest.has_value()) << digest.error();
+        EXPECT_EQ(*digest, sha1_hex(body_)) << piece;
+        EXPECT_EQ(response->received(), body_.size());
+    }
 }
 
 TEST_F(HttpTest, EmptyBodyEndsAtOnce) {

@@ -168,10 +168,15 @@ TEST(HeldFolders, AFailedCheckIsNotRememberedAndManyFoldersStayCorrect) {
         const std::string relative = "objects/" + std::to_string(i) + "/f";
         auto target = folders.join(relative);
         ASSERT_TRUE(target) << target.error();
+        EXPECT_TRUE(target->first_in_folder) << i;
         create_in(*target, std::to_string(i));
     }
     for (std::size_t i = 0; i < 3 * HeldFolders::kMaxHeld; ++i) {
         EXPECT_EQ(testing::read_file(root / "objects" / std::to_string(i) / "f"), std::to_string(i));
+        // The first use of a folder is told once, even after it was let go.
+        auto again = folders.join("objects/" + std::to_string(i) + "/g");
+        ASSERT_TRUE(again) << again.error();
+        EXPECT_FALSE(again->first_in_folder) << i;
     }
     fs::remove_all(root / "objects/0");
     fs::create_directory_symlink(tmp / "root/lib", root / "objects/0");
@@ -184,6 +189,7 @@ TEST(HeldFolders, ThreadsSharingATableMakeEachFolderOnce) {
     HeldFolders folders(root);
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
+    std::atomic<int> first_uses{0};
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 200; ++i) {
@@ -191,11 +197,13 @@ TEST(HeldFolders, ThreadsSharingATableMakeEachFolderOnce) {
                                              std::to_string(i);
                 auto target = folders.join(relative);
                 if (!target || !platform::create_new_file(*target->folder, target->name)) ++failures;
+                if (target && target->first_in_folder) ++first_uses;
             }
         });
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(first_uses.load(), 16) << "one first use per folder";
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(root)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 8u * 200u);

@@ -1,12 +1,15 @@
 #include "core/temp_sibling.hpp"
 
+#include "support/temp_folder.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <regex>
-#include <thread>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace nolt {
@@ -63,6 +66,50 @@ TEST(TempSibling, RefusesATargetWithoutAFileName) {
         EXPECT_EQ(temp_sibling_path(target), fail("Nieprawidłowy plik.")) << target;
     }
     EXPECT_TRUE(temp_sibling_path("relative-name"));
+}
+
+// The id of a process that has just ended (ids are reused, but not this soon).
+std::uint32_t ended_process_id() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<std::uint32_t>(child);
+}
+
+TEST(TempSibling, RemovesOnlyTheAbandonedFilesOfAFolder) {
+    const std::string dead = std::to_string(ended_process_id());
+    const std::string own = std::to_string(::getpid());
+    const std::string abandoned = "a.jar.nolt-part-" + dead + "-1-0";
+    for (const bool through_open_folder : {false, true}) {
+        testing::TempFolder tmp;
+        const fs::path folder = tmp / "objects";
+        tmp.write("objects/" + abandoned, "left by a killed run");
+        tmp.write("objects/b.jar.nolt-part-" + own + "-1-0", "this process's own");
+        tmp.write("objects/c.jar", "installed");
+        tmp.write("objects/c.jar.nolt-part-" + dead + "-x-0", "not of the form");
+        tmp.write("elsewhere/kept", "kept");
+        fs::create_directory(folder / ("d.nolt-part-" + dead + "-2-0"));
+        fs::create_symlink(tmp / "elsewhere/kept", folder / ("e.nolt-part-" + dead + "-3-0"));
+
+        std::size_t removed = 0;
+        if (through_open_folder) {
+            auto open = platform::open_directory(nullptr, folder);
+            ASSERT_TRUE(open);
+            removed = remove_abandoned_temp_files(*open);
+        } else {
+            removed = remove_abandoned_temp_files(folder);
+        }
+        EXPECT_EQ(removed, 1u) << through_open_folder;
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename());
+        const std::set<std::string> expected = {"b.jar.nolt-part-" + own + "-1-0", "c.jar",
+                                                "c.jar.nolt-part-" + dead + "-x-0", "d.nolt-part-" + dead + "-2-0",
+                                                "e.nolt-part-" + dead + "-3-0"};
+        EXPECT_EQ(left, expected) << through_open_folder;
+        EXPECT_TRUE(fs::exists(tmp / "elsewhere/kept"));
+    }
+    EXPECT_EQ(remove_abandoned_temp_files(fs::path("/nonexistent/folder")), 0u);
 }
 
 }  // namespace

@@ -276,6 +276,17 @@ TEST(DownloadWorkers, TheSpreadOrderTakesEveryTaskOnceFromEachStretchInTurn) {
     }
 }
 
+TEST(DownloadWorkers, LargeFilesGoFirstLargestFirstThenTheRestSpread) {
+    const std::uint64_t mib = kLargeFileBytes;
+    const std::vector<std::uint64_t> sizes = {10, 2 * mib, 20, mib, 30, 40, 5 * mib, 50, 2 * mib, mib - 1};
+    std::vector<DownloadTask> tasks;
+    for (std::size_t i = 0; i < sizes.size(); ++i) tasks.push_back({"f" + std::to_string(i), "", "", sizes[i]});
+    // The large ones by size (equal sizes in plan order), then the six others
+    // {0, 2, 4, 5, 7, 9} taken from three stretches in turn.
+    EXPECT_EQ(task_order(tasks, 3), (std::vector<std::size_t>{6, 1, 8, 3, 0, 4, 7, 2, 5, 9}));
+    EXPECT_EQ(task_order({}, 8), std::vector<std::size_t>{});
+}
+
 TEST_F(InstallTest, MetadataRefusals) {
     struct Case {
         const char* name;

@@ -209,9 +209,36 @@ FsResult<void> make_owner_executable(const Fd& file) {
 
 void remove_file_quietly(const std::filesystem::path& path) { ::unlink(path.c_str()); }
 
-void remove_file_quietly(const Fd& dir, const std::filesystem::path& name) { ::unlinkat(dir.get(), name.c_str(), 0); }
+bool remove_file_quietly(const Fd& dir, const std::filesystem::path& name) {
+    return ::unlinkat(dir.get(), name.c_str(), 0) == 0;
+}
 
 void remove_empty_folder_quietly(const std::filesystem::path& path) { ::rmdir(path.c_str()); }
+
+FsResult<std::vector<std::string>> folder_entry_names(const Fd& dir) {
+    // The folder may be held for look-ups only (O_PATH): its entries are read
+    // through a descriptor of its own.
+    const int fd = open_at(&dir, ".", O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return std::unexpected(last_error());
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        const FsError error = last_error();
+        ::close(fd);
+        return std::unexpected(error);
+    }
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (!entry) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int code = errno;
+    ::closedir(listing);
+    if (code != 0) return std::unexpected(error_from(code));
+    return names;
+}
 
 namespace {
 

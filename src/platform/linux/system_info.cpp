@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <malloc.h>
 #include <system_error>
 #include <time.h>
 #include <unistd.h>
@@ -27,5 +28,7 @@ Result<UnixTime> unix_time_now() {
     if (now.tv_sec < 0) return fail(kClockBeforeEpoch);
     return UnixTime{static_cast<std::uint64_t>(now.tv_sec), static_cast<std::uint32_t>(now.tv_nsec)};
 }
+
+void release_free_heap() { ::malloc_trim(0); }
 
 }  // namespace nolt::platform
