@@ -269,6 +269,9 @@ Result<std::unique_ptr<Response::Impl>> start(const std::shared_ptr<Client::Shar
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connect_timeout.count()));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(config.total_timeout.count()));
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    if (!config.key_exchange_groups.empty()) {
+        curl_easy_setopt(e, CURLOPT_SSL_EC_CURVES, config.key_exchange_groups.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     if (!config.proxy_from_environment) {
         curl_easy_setopt(e, CURLOPT_PROXY, "");

@@ -37,6 +37,9 @@ struct ClientConfig {
     int max_redirects = 0;
     RedirectJudge judge_redirect;
     std::string too_many_redirects_message = "Zbyt wiele przekierowań.";
+    // TLS key-exchange groups in order of preference ("X25519:P-256"); empty
+    // keeps the system's own list.
+    std::string key_exchange_groups;
 };
 
 struct Request {

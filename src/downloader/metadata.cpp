@@ -33,6 +33,10 @@ Result<http::Client> build_download_client() {
 #endif
     config.proxy_from_environment = true;
     config.max_redirects = 0;
+    // The fast groups first: each of the eight workers opens a connection of
+    // its own, and a system list that puts P-384 first costs several
+    // milliseconds of every handshake. Every group stays on offer.
+    config.key_exchange_groups = "X25519:P-256:P-384:P-521";
     return http::Client::create(std::move(config));
 }
 

@@ -316,6 +316,18 @@ TEST_F(HttpTest, HopsBeyondTheLimitAreRefused) {
     EXPECT_EQ(world_.count_requests("files.test", "/r3"), 1u);
 }
 
+TEST_F(HttpTest, KeyExchangeGroupsAreTheConfiguredOnes) {
+    for (const char* groups : {"", "X25519", "X25519:P-256:P-384:P-521", "P-256"}) {
+        ClientConfig config;
+        config.key_exchange_groups = groups;
+        auto response = client(std::move(config)).get("https://files.test/blob");
+        EXPECT_TRUE(response.has_value()) << groups << ": " << response.error();
+    }
+    ClientConfig unknown;
+    unknown.key_exchange_groups = "no-such-group";
+    EXPECT_FALSE(client(std::move(unknown)).get("https://files.test/blob").has_value());
+}
+
 TEST_F(HttpTest, HttpsOnlyRefusesPlainHttp) {
     ClientConfig config;
     config.https_only = true;
