@@ -18,7 +18,10 @@ Result<bool> verify_entry(const platform::Fd* dir, const std::filesystem::path& 
     // The entry's own type first, so a device or FIFO is never opened.
     NOLT_TRY(const bool present, dir ? check_plain_file_or_absent(*dir, name) : check_plain_file_or_absent(name));
     if (!present) return false;
-    auto file = platform::open_regular_file(dir, name);
+    // The length is read on the open descriptor, so it belongs to the file
+    // that is then hashed. A wrong length costs no read.
+    std::uint64_t length = 0;
+    auto file = platform::open_regular_file(dir, name, length);
     if (!file) {
         switch (file.error().kind) {
             case platform::FsError::Kind::absent: return false;
@@ -26,16 +29,12 @@ Result<bool> verify_entry(const platform::Fd* dir, const std::filesystem::path& 
             default: return fail(file.error().text());
         }
     }
-    // The length is read on the open descriptor, so it belongs to the file
-    // that is then hashed. A wrong length costs no read.
-    auto length = platform::file_size(*file);
-    if (!length) return fail(length.error().text());
-    if (*length != task.size) return false;
+    if (length != task.size) return false;
 
     Digest digest(DigestKind::sha1);
     if (!digest.started()) return fail(kDigestStartFailed);
     if (cancel.load()) return fail(kDownloadCancelledMessage);
-    std::array<char, kChunkBytes> chunk{};
+    std::array<char, kChunkBytes> chunk;  // filled by each read before use
     std::uint64_t total = 0;
     for (;;) {
         auto n = platform::read_some(*file, chunk);

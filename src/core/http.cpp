@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 64 * 1024;
 // Body bytes held ahead of the reader before libcurl is paused.
-constexpr std::size_t kBufferedBytes = 256 * 1024;
+constexpr std::size_t kBufferedBytes = 128 * 1024;
 // The most libcurl hands to the write callback at once, on top of that.
 constexpr std::size_t kBufferCapacity = kBufferedBytes + CURL_MAX_WRITE_SIZE;
 constexpr int kPollMs = 50;

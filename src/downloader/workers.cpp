@@ -49,7 +49,7 @@ Result<void> receive_body(http::Response& response, const platform::Fd& file, co
     const std::atomic<bool>& cancel = vanilla_cancel_flag();
     if (cancel.load()) return fail(kDownloadCancelledMessage);
     Digest digest(DigestKind::sha1);
-    std::array<char, kChunkBytes> chunk{};
+    std::array<char, kChunkBytes> chunk;  // filled by each read before use
     std::uint64_t received = 0;
     for (;;) {
         NOLT_TRY(std::size_t n, response.read(chunk));

@@ -65,6 +65,8 @@ FsResult<bool> make_directory(const Fd* dir, const std::filesystem::path& name);
 // Opens a regular file for reading; a link, folder, FIFO, socket or device is
 // wrong_type, and opening one never blocks.
 FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name);
+// The same, also giving the size of the file that was opened.
+FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name, std::uint64_t& size);
 // Creates a new file for writing; an existing entry of that name is `exists`.
 FsResult<Fd> create_new_file(const std::filesystem::path& path);
 // The same inside the open folder `dir`.

@@ -121,9 +121,10 @@ FsResult<bool> make_directory(const Fd* dir, const std::filesystem::path& name) 
     return std::unexpected(last_error());
 }
 
-FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name) {
+FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name, std::uint64_t& size) {
     // O_NONBLOCK: a FIFO put in the file's place opens at once and is refused
-    // below instead of hanging the reader.
+    // below instead of hanging the reader. On a regular file the flag changes
+    // nothing (its reads never wait on it), so it is left set.
     const int fd = open_at(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         const int code = errno;
@@ -134,9 +135,13 @@ FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name)
     auto st = stat_of(held);
     if (!st) return std::unexpected(st.error());
     if (!S_ISREG(st->st_mode)) return std::unexpected(wrong_type(EINVAL));
-    const int flags = ::fcntl(held.get(), F_GETFL);
-    if (flags >= 0) ::fcntl(held.get(), F_SETFL, flags & ~O_NONBLOCK);
+    size = static_cast<std::uint64_t>(st->st_size);
     return held;
+}
+
+FsResult<Fd> open_regular_file(const Fd* dir, const std::filesystem::path& name) {
+    std::uint64_t size = 0;
+    return open_regular_file(dir, name, size);
 }
 
 FsResult<Fd> create_new_file(const std::filesystem::path& path) {
