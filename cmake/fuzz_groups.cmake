@@ -45,6 +45,7 @@ if(NOLT_FUZZ)
     LIBS nolt_fuzz_modrinth)
 
   nolt_fuzz_group(downloader SOURCES
+    downloader/asset_index.cpp
     downloader/install_status.cpp
     downloader/metadata.cpp
     downloader/plan.cpp

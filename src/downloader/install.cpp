@@ -43,7 +43,7 @@ struct Metadata {
     nlohmann::json document;
     std::string index_id;
     std::string index_bytes;
-    nlohmann::json index;
+    AssetIndex index;
 };
 
 struct DocumentAddress {
@@ -80,7 +80,7 @@ Result<Metadata> fetch_metadata(const http::Client& client, const Endpoints& end
     if (listed_index_url != index_url) return fail(kRejectedIndexUrl);
     NOLT_TRY(std::uint64_t index_size, read_size_field(descriptor));
     NOLT_TRY(m.index_bytes, fetch_verified_metadata(client, index_url, index_sha1, index_size));
-    NOLT_TRY(m.index, parse_json_value(m.index_bytes));
+    NOLT_TRY(m.index, read_asset_index(m.index_bytes));
     return m;
 }
 

@@ -84,7 +84,10 @@ Result<std::string> fetch_verified_metadata(const http::Client& client, const st
 Result<nlohmann::json> parse_json_value(std::string_view bytes) { return json::parse(bytes); }
 
 Result<std::string> read_sha1_field(const nlohmann::json& value, std::string_view key) {
-    const nlohmann::json* member = json::find_member(value, key);
+    return check_sha1_member(json::find_member(value, key), key);
+}
+
+Result<std::string> check_sha1_member(const nlohmann::json* member, std::string_view key) {
     if (!member) return fail(missing_field(key));
     if (!member->is_string() || !is_lower_hex(member->get_ref<const std::string&>(), kSha1HexDigits)) {
         return fail(kBadSha1);
@@ -99,7 +102,10 @@ Result<std::string> read_text_field(const nlohmann::json& value, std::string_vie
 }
 
 Result<std::uint64_t> read_size_field(const nlohmann::json& value) {
-    const nlohmann::json* member = json::find_member(value, "size");
+    return check_size_member(json::find_member(value, "size"));
+}
+
+Result<std::uint64_t> check_size_member(const nlohmann::json* member) {
     if (!member) return fail(kBadSize);
     auto size = json::as_unsigned(*member);
     if (!size || *size > kMaxFileSize) return fail(kBadSize);

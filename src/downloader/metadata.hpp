@@ -38,6 +38,9 @@ Result<nlohmann::json> parse_json_value(std::string_view bytes);
 Result<std::string> read_sha1_field(const nlohmann::json& value, std::string_view key);
 Result<std::string> read_text_field(const nlohmann::json& value, std::string_view key);
 Result<std::uint64_t> read_size_field(const nlohmann::json& value);
+// The same checks of a member already found (null: missing).
+Result<std::string> check_sha1_member(const nlohmann::json* member, std::string_view key);
+Result<std::uint64_t> check_size_member(const nlohmann::json* member);
 
 // The first manifest entry that is the stable release `version`.
 Result<nlohmann::json> find_release_entry(const nlohmann::json& manifest, const std::string& version);

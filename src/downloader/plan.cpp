@@ -79,14 +79,14 @@ Result<void> add_log_configuration(PlanMap& plan, const nlohmann::json& version_
     return insert_plan_entry(plan, std::move(task));
 }
 
-Result<void> add_asset_objects(PlanMap& plan, const nlohmann::json& asset_index, const Endpoints& endpoints) {
-    const nlohmann::json* objects = json::find_member(asset_index, "objects");
-    if (!objects || !objects->is_object()) return fail(kNoAssetIndex);
-    if (objects->size() > kMaxAssetObjects) return fail(kTooManyAssets);
-    // nlohmann::json keeps members in a std::map: ascending byte order of names.
-    for (const auto& [name, object] : objects->items()) {
-        NOLT_TRY(std::string hash, read_sha1_field(object, "hash"));
-        NOLT_TRY(std::uint64_t size, read_size_field(object));
+const nlohmann::json* member_of(const std::optional<nlohmann::json>& member) { return member ? &*member : nullptr; }
+
+Result<void> add_asset_objects(PlanMap& plan, const AssetIndex& asset_index, const Endpoints& endpoints) {
+    if (!asset_index.objects) return fail(kNoAssetIndex);
+    if (asset_index.objects->size() > kMaxAssetObjects) return fail(kTooManyAssets);
+    for (const AssetObject& object : *asset_index.objects) {
+        NOLT_TRY(std::string hash, check_sha1_member(member_of(object.hash), "hash"));
+        NOLT_TRY(std::uint64_t size, check_size_member(member_of(object.size)));
         std::string path = "assets/objects/" + hash.substr(0, 2) + "/" + hash;
         std::string url = endpoints.resource(hash);
         NOLT_TRY_VOID(insert_plan_entry(plan, DownloadTask{std::move(path), std::move(url), std::move(hash), size}));
@@ -142,6 +142,12 @@ Result<void> insert_plan_entry(PlanMap& plan, DownloadTask task) {
 
 Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id, const nlohmann::json& version_document,
                                                      const nlohmann::json& asset_index,
+                                                     const platform::TargetSystem& target) {
+    return build_vanilla_plan(version_id, version_document, asset_index_of(asset_index), target);
+}
+
+Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id, const nlohmann::json& version_document,
+                                                     const AssetIndex& asset_index,
                                                      const platform::TargetSystem& target) {
     if (!is_supported_game_version(version_id)) return fail(kUnsupportedVersion);
     NOLT_TRY(std::string id, read_text_field(version_document, "id"));

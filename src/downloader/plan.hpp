@@ -4,6 +4,7 @@
 #pragma once
 #include "core/download_task.hpp"
 #include "core/result.hpp"
+#include "downloader/asset_index.hpp"
 #include "platform/target_system.hpp"
 
 #include <map>
@@ -25,6 +26,10 @@ using PlanMap = std::map<std::string, DownloadTask>;
 // The whole plan in ascending byte order of `path`.
 Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id, const nlohmann::json& version_document,
                                                      const nlohmann::json& asset_index,
+                                                     const platform::TargetSystem& target);
+// The same with the asset index read by read_asset_index.
+Result<std::vector<DownloadTask>> build_vanilla_plan(std::string_view version_id, const nlohmann::json& version_document,
+                                                     const AssetIndex& asset_index,
                                                      const platform::TargetSystem& target);
 
 // Whether a library entry's rules allow it on `target`.
