@@ -1,5 +1,6 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeCore, type Answer } from '../testing/fakeCore';
 import { dispatch, mount, typeInto, type Mounted } from '../testing/render';
 import { LibraryPanel } from './LibraryPanel';
 import { ModBrowser } from './ModBrowser';
@@ -39,20 +40,6 @@ const plan: ModPlan = {
   incompatible: 2,
 };
 
-type Answer = (args: Record<string, unknown>) => unknown;
-
-/** A core stand-in: one answer function per command; every call is recorded. */
-function core(answers: Record<string, Answer>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  const invoke = vi.fn(async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push({ cmd, args });
-    const answer = answers[cmd];
-    if (!answer) throw new Error(`unexpected ${cmd}`);
-    return answer(args);
-  });
-  return { invoke: invoke as never, calls, names: () => calls.map((call) => call.cmd) };
-}
-
 const pageOf = (hits: SearchHit[], total = hits.length, offset = 0) => ({ hits, total, offset, limit: 18 });
 
 let mounted: Mounted | undefined;
@@ -80,7 +67,7 @@ const click = (element: Element | undefined) => act(() => (element as HTMLElemen
 
 describe('mod browser search', () => {
   it('lists popular mods for an empty query after preparing the instance', async () => {
-    const fake = core({
+    const fake = fakeCore({
       nolt_prepare_instance: () => null,
       nolt_modrinth_search: () => pageOf([hit('AANobbMI', 'Sodium', { localState: 'enabled' }), hit('BBBBBBB1', 'Off', { localState: 'disabled' })], 5000),
     });
@@ -109,7 +96,7 @@ describe('mod browser search', () => {
   });
 
   it('searches once per pause in typing, by relevance, exact titles first', async () => {
-    const fake = core({
+    const fake = fakeCore({
       nolt_prepare_instance: () => null,
       nolt_modrinth_search: (args) =>
         args.query === '' ? pageOf([]) : pageOf([hit('CCCCCCC1', 'Indium'), hit('BBBBBBB1', 'Sodium Extra'), hit('AANobbMI', 'Sodium')], 3),
@@ -133,7 +120,7 @@ describe('mod browser search', () => {
   });
 
   it('pages within the 300-hit bound and resets the offset on a filter change', async () => {
-    const fake = core({
+    const fake = fakeCore({
       nolt_prepare_instance: () => null,
       nolt_modrinth_search: (args) => pageOf([hit('AANobbMI', 'Sodium')], 5000, args.offset as number),
     });
@@ -172,7 +159,7 @@ describe('mod browser search', () => {
 
   it('shows a failed search with a retry, and no hits with a way to clear the filters', async () => {
     let fail = true;
-    const fake = core({
+    const fake = fakeCore({
       nolt_prepare_instance: () => null,
       nolt_modrinth_search: () => {
         if (fail) throw 'Limit zapytań Modrinth. Spróbuj ponownie za chwilę.';
@@ -196,7 +183,7 @@ describe('mod browser search', () => {
     [{ ...fabric, version: '1.19.4' }],
     [{ ...fabric, version: '24w33a' }],
   ])('offers only the hint for %o, calling nothing', async (profile) => {
-    const fake = core({});
+    const fake = fakeCore({});
     mounted = mount(<ModBrowser profile={profile} openOwnFiles={vi.fn()} invoke={fake.invoke} />);
     await advance(1000);
     expect(text()).toBe('Wybierz instancję z modloaderem i wersją Minecraft 1.20.x / 1.21.x.');
@@ -204,7 +191,7 @@ describe('mod browser search', () => {
   });
 
   it('notes for a Quilt instance that the loader itself is not installed here', async () => {
-    const fake = core({ nolt_prepare_instance: () => null, nolt_modrinth_search: () => pageOf([]) });
+    const fake = fakeCore({ nolt_prepare_instance: () => null, nolt_modrinth_search: () => pageOf([]) });
     mounted = mount(<ModBrowser profile={{ ...fabric, loader: 'Quilt' }} openOwnFiles={vi.fn()} invoke={fake.invoke} />);
     expect(text()).toContain('Możesz pobierać zgodne mody. Instalacja i start samego modloadera nie są jeszcze dostępne.');
   });
@@ -212,7 +199,7 @@ describe('mod browser search', () => {
 
 describe('mod detail dialog', () => {
   async function openSodium(answers: Partial<Record<string, Answer>> = {}, openOwnFiles = vi.fn()) {
-    const fake = core({
+    const fake = fakeCore({
       nolt_prepare_instance: () => null,
       nolt_modrinth_search: () => pageOf([hit('AANobbMI', 'Sodium'), hit('DEPDEP11', 'Fabric API'), hit('ZZZZZZZ1', 'Other')]),
       nolt_modrinth_versions: () => versions,
@@ -317,7 +304,7 @@ describe('mod detail dialog', () => {
   });
 
   it('says when no version fits and for a switched-off mod where to switch it on', async () => {
-    const fake = core({
+    const fake = fakeCore({
       nolt_prepare_instance: () => null,
       nolt_modrinth_search: () => pageOf([hit('AANobbMI', 'Sodium', { localState: 'disabled' })]),
       nolt_modrinth_versions: () => [],

@@ -1,5 +1,6 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { deferred, fakeCore } from '../testing/fakeCore';
 import { mount, typeInto, type Mounted } from '../testing/render';
 import { ModpackBrowser } from './ModpackBrowser';
 import type { SearchHit } from './modrinthRecords';
@@ -47,31 +48,7 @@ const result = {
   files: 5,
 };
 
-type Answer = (args: Record<string, unknown>) => unknown;
-
-function core(answers: Record<string, Answer>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  const invoke = vi.fn(async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push({ cmd, args });
-    const answer = answers[cmd];
-    if (!answer) throw new Error(`unexpected ${cmd}`);
-    return answer(args);
-  });
-  return { invoke: invoke as never, calls, of: (cmd: string) => calls.filter((call) => call.cmd === cmd) };
-}
-
 const pageOf = (hits: SearchHit[], total = hits.length, offset = 0) => ({ hits, total, offset, limit: 18 });
-
-/** A promise settled from the test. */
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 let mounted: Mounted | undefined;
 beforeEach(() => vi.useFakeTimers());
@@ -108,7 +85,7 @@ interface Options {
   onInstalled?: (value: typeof result) => void;
 }
 
-function browse(fake: ReturnType<typeof core>, { releases = ['1.21.1', '1.21', '1.20.1'], names = [], loadCatalog = vi.fn(), onInstalled = vi.fn() }: Options = {}) {
+function browse(fake: ReturnType<typeof fakeCore>, { releases = ['1.21.1', '1.21', '1.20.1'], names = [], loadCatalog = vi.fn(), onInstalled = vi.fn() }: Options = {}) {
   mounted = mount(
     <ModpackBrowser
       releases={releases}
@@ -157,7 +134,7 @@ describe('modpack rules', () => {
 
 describe('modpack search', () => {
   it('searches Fabric packs with the game-version filter, the offset reset on every change', async () => {
-    const fake = core({ nolt_pack_search: (args) => pageOf([hit('PACKPRJ1', 'Create Pack'), hit('PACKPRJ2', 'Other')], 400, args.offset as number) });
+    const fake = fakeCore({ nolt_pack_search: (args) => pageOf([hit('PACKPRJ1', 'Create Pack'), hit('PACKPRJ2', 'Other')], 400, args.offset as number) });
     browse(fake);
     expect(document.querySelectorAll('.mod-market-skeleton')).toHaveLength(5);
     await advance(350);
@@ -187,7 +164,7 @@ describe('modpack search', () => {
 
   it('offers the version list download without a catalog and shows search errors with a retry', async () => {
     let fail = true;
-    const fake = core({
+    const fake = fakeCore({
       nolt_pack_search: () => {
         if (fail) throw 'Nieprawidłowy filtr paczek.';
         return pageOf([]);
@@ -213,7 +190,7 @@ describe('modpack details and install', () => {
     version('QUILT001', { loaders: ['quilt'] }),
   ];
 
-  async function openDetails(fake: ReturnType<typeof core>, options: Options = {}) {
+  async function openDetails(fake: ReturnType<typeof fakeCore>, options: Options = {}) {
     browse(fake, options);
     await advance(350);
     await click(button('Szczegóły paczki Create Pack'));
@@ -223,7 +200,7 @@ describe('modpack details and install', () => {
   const searchAnswer = () => pageOf([hit('PACKPRJ1', 'Create Pack')]);
 
   it('lists the stable versions and lets only the eligible ones be prepared', async () => {
-    const fake = core({ nolt_pack_search: searchAnswer, nolt_pack_versions: () => versions });
+    const fake = fakeCore({ nolt_pack_search: searchAnswer, nolt_pack_versions: () => versions });
     await openDetails(fake);
     expect(fake.of('nolt_pack_versions').map((call) => call.args)).toEqual([{ projectId: 'PACKPRJ1', game: '', loader: 'fabric' }]);
     const rows = [...document.querySelectorAll('.pack-release-row')];
@@ -243,7 +220,7 @@ describe('modpack details and install', () => {
       { state: 'running', done: 3, total: 5, verifiedBytes: 3_250_000, message: 'Pobieranie wymaganych plików paczki…' },
     ];
     let reads = 0;
-    const fake = core({
+    const fake = fakeCore({
       nolt_pack_search: searchAnswer,
       nolt_pack_versions: () => versions,
       nolt_pack_plan: () => plan,
@@ -295,7 +272,7 @@ describe('modpack details and install', () => {
 
   it('never overlaps two progress reads', async () => {
     const slow = deferred<PackProgress>();
-    const fake = core({
+    const fake = fakeCore({
       nolt_pack_search: searchAnswer,
       nolt_pack_versions: () => versions,
       nolt_pack_plan: () => plan,
@@ -315,7 +292,7 @@ describe('modpack details and install', () => {
 
   it('refuses a name taken in another letter case, and cancels with the native text', async () => {
     const install = deferred<typeof result>();
-    const fake = core({
+    const fake = fakeCore({
       nolt_pack_search: searchAnswer,
       nolt_pack_versions: () => versions,
       nolt_pack_plan: () => plan,
@@ -356,7 +333,7 @@ describe('modpack details and install', () => {
     let answer: () => unknown = () => {
       throw 'Nie jest to zatwierdzona paczka klienta.';
     };
-    const fake = core({ nolt_pack_search: searchAnswer, nolt_pack_versions: () => answer() });
+    const fake = fakeCore({ nolt_pack_search: searchAnswer, nolt_pack_versions: () => answer() });
     await openDetails(fake);
     expect(text()).toContain('Nie jest to zatwierdzona paczka klienta.');
     answer = () => [];

@@ -1,5 +1,6 @@
 import { act } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { fakeCore } from '../testing/fakeCore';
 import { dispatch, mount, typeInto, type Mounted } from '../testing/render';
 import { ResourceBrowser, type ResourceHit } from './ResourceBrowser';
 import type { ModVersionEntry } from './modrinthRecords';
@@ -15,19 +16,6 @@ const versions: ModVersionEntry[] = [
   { id: 'OLDOLD11', number: '1.0', filename: 'faithful-1.0.zip', bytes: 1_048_576, published: '2024-01-01T00:00:00Z', required: 0, incompatible: 0 },
   { id: 'DEPDEP11', number: '0.9', filename: 'faithful-0.9.zip', bytes: 500, published: '2023-01-01T00:00:00Z', required: 1, incompatible: 0 },
 ];
-
-type Answer = (args: Record<string, unknown>) => unknown;
-
-function core(answers: Record<string, Answer>) {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  const invoke = vi.fn(async (cmd: string, args: Record<string, unknown> = {}) => {
-    calls.push({ cmd, args });
-    const answer = answers[cmd];
-    if (!answer) throw new Error(`unexpected ${cmd}`);
-    return answer(args);
-  });
-  return { invoke: invoke as never, calls, of: (cmd: string) => calls.filter((call) => call.cmd === cmd) };
-}
 
 const pageOf = (hits: ResourceHit[], total = hits.length, offset = 0) => ({ hits, total, offset, limit: 18 });
 
@@ -62,7 +50,7 @@ function choose(element: HTMLSelectElement, value: string) {
 
 describe('resource browser', () => {
   it('searches each kind behind its tab, with the sort and the query', async () => {
-    const fake = core({ nolt_resource_search: (args) => pageOf([hit('RPACK001', `Pack ${String(args.kind)}`)], 40) });
+    const fake = fakeCore({ nolt_resource_search: (args) => pageOf([hit('RPACK001', `Pack ${String(args.kind)}`)], 40) });
     mounted = mount(<ResourceBrowser profile={vanilla} openOwnFiles={vi.fn()} invoke={fake.invoke} />);
     expect(text()).toContain('Odkrywaj paczki zasobów');
     expect(text()).toContain('Survival · MC 1.21.1');
@@ -91,7 +79,7 @@ describe('resource browser', () => {
   });
 
   it('pages by 18 and stops before offset 306', async () => {
-    const fake = core({ nolt_resource_search: (args) => pageOf([hit('RPACK001', 'Pack')], 5000, Number(args.offset)) });
+    const fake = fakeCore({ nolt_resource_search: (args) => pageOf([hit('RPACK001', 'Pack')], 5000, Number(args.offset)) });
     mounted = mount(<ResourceBrowser profile={vanilla} kind="resourcepack" openOwnFiles={vi.fn()} invoke={fake.invoke} />);
     await advance();
     expect(buttonNamed('Poprzednia')!.disabled).toBe(true);
@@ -108,7 +96,7 @@ describe('resource browser', () => {
 
   it('shows the empty list and a failed search with its retry', async () => {
     let fail = true;
-    const fake = core({
+    const fake = fakeCore({
       nolt_resource_search: () => {
         if (fail) throw 'Limit zapytań Modrinth. Spróbuj ponownie za chwilę.';
         return pageOf([]);
@@ -125,7 +113,7 @@ describe('resource browser', () => {
 
   it('picks the first version, clears the tick on another version and installs the confirmed one', async () => {
     const openOwnFiles = vi.fn();
-    const fake = core({
+    const fake = fakeCore({
       nolt_resource_search: () => pageOf([hit('RPACK001', 'Faithful')]),
       nolt_resource_versions: () => versions,
       nolt_resource_install: (args) => ({ filename: args.versionId === 'OLDOLD11' ? 'faithful-1.0.zip' : '?', version: '1.0', bytes: 1_048_576, reused: false, required: 0 }),
@@ -165,7 +153,7 @@ describe('resource browser', () => {
   });
 
   it('warns about dependencies and offers no download for such a version', async () => {
-    const fake = core({
+    const fake = fakeCore({
       nolt_resource_search: () => pageOf([hit('RPACK001', 'Faithful')]),
       nolt_resource_versions: () => [versions[2], versions[0]],
     });
@@ -181,7 +169,7 @@ describe('resource browser', () => {
 
   it('shows an empty version list and an install failure under the choice', async () => {
     let list: ModVersionEntry[] = [];
-    const fake = core({
+    const fake = fakeCore({
       nolt_resource_search: () => pageOf([hit('RPACK001', 'Faithful')]),
       nolt_resource_versions: () => list,
       nolt_resource_install: () => {

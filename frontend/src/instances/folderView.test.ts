@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { deferred } from '../testing/fakeCore';
 import { createFolderRunner, totalBytes, visibleMods, visiblePacks, type ModFileEntry } from './folderView';
 
 const mod = (name: string, bytes: number, enabled: boolean): ModFileEntry => ({ name, bytes, enabled, manageable: true });
@@ -24,16 +25,6 @@ describe('mod and pack lists', () => {
     expect(totalBytes(packs)).toBe(5);
   });
 });
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (reason: unknown) => void;
-  const promise = new Promise<T>((yes, no) => {
-    resolve = yes;
-    reject = no;
-  });
-  return { promise, resolve, reject };
-}
 
 describe('the folder runner', () => {
   function runner() {
