@@ -22,9 +22,7 @@ endif()
 # The account services for the page's Chromium tests (frontend/e2e/), started
 # beside nolt-harness, where those tests look for it.
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-account-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_account/account_fakes.cpp")
-  target_link_libraries(nolt-account-fakes PRIVATE nolt_fakeworld)
+  nolt_fakes_program(nolt-account-fakes tests/e2e/page_account/account_fakes.cpp)
   target_compile_definitions(nolt-account-fakes PRIVATE NOLT_TEST_BROWSER_PATH="$<TARGET_FILE:nolt-test-browser>")
   add_dependencies(nolt-account-fakes nolt-test-browser)
-  set_target_properties(nolt-account-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
 endif()

@@ -27,9 +27,7 @@ endif()
 # The page's play and readiness tests in headless Chromium start this world
 # beside nolt-harness (frontend/e2e/launch.e2e.mjs).
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-launch-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_launch/launch_fakes.cpp")
-  target_link_libraries(nolt-launch-fakes PRIVATE nolt_fakeworld)
+  nolt_fakes_program(nolt-launch-fakes tests/e2e/page_launch/launch_fakes.cpp)
   target_compile_definitions(nolt-launch-fakes PRIVATE NOLT_TEST_BROWSER_PATH="$<TARGET_FILE:nolt-test-browser>")
   add_dependencies(nolt-launch-fakes nolt-test-browser)
-  set_target_properties(nolt-launch-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
 endif()

@@ -11,7 +11,5 @@ endif()
 # The fake Modrinth catalog that the page's resource tests in headless Chromium
 # (frontend/e2e/resources.e2e.mjs) start beside nolt-harness, built next to it.
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-resource-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_resources/resource_fakes.cpp")
-  target_link_libraries(nolt-resource-fakes PRIVATE nolt_fakeworld)
-  set_target_properties(nolt-resource-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+  nolt_fakes_program(nolt-resource-fakes tests/e2e/page_resources/resource_fakes.cpp)
 endif()

@@ -3,7 +3,5 @@
 # nolt-harness. Built next to nolt-harness, where those tests look for it.
 
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-page-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_downloads/page_fakes.cpp")
-  target_link_libraries(nolt-page-fakes PRIVATE nolt_fakeworld)
-  set_target_properties(nolt-page-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+  nolt_fakes_program(nolt-page-fakes tests/e2e/page_downloads/page_fakes.cpp)
 endif()

@@ -3,7 +3,5 @@
 # next to nolt-harness, where those tests look for it.
 
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-mod-page-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_mods/mod_page_fakes.cpp")
-  target_link_libraries(nolt-mod-page-fakes PRIVATE nolt_fakeworld)
-  set_target_properties(nolt-mod-page-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+  nolt_fakes_program(nolt-mod-page-fakes tests/e2e/page_mods/mod_page_fakes.cpp)
 endif()

@@ -3,7 +3,5 @@
 # beside nolt-harness. Built next to nolt-harness, where those tests look for it.
 
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-pack-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_packs/pack_fakes.cpp")
-  target_link_libraries(nolt-pack-fakes PRIVATE nolt_fakeworld)
-  set_target_properties(nolt-pack-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+  nolt_fakes_program(nolt-pack-fakes tests/e2e/page_packs/pack_fakes.cpp)
 endif()

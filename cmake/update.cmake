@@ -10,7 +10,5 @@ endif()
 # The release channel that the page's update tests in headless Chromium
 # (frontend/e2e/update.e2e.mjs) start beside nolt-harness, built next to it.
 if(NOLT_TEST_HOOKS AND TARGET nolt_fakeworld AND TARGET nolt-harness)
-  add_executable(nolt-update-fakes "${CMAKE_SOURCE_DIR}/tests/e2e/page_update/update_fakes.cpp")
-  target_link_libraries(nolt-update-fakes PRIVATE nolt_fakeworld)
-  set_target_properties(nolt-update-fakes PROPERTIES RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:nolt-harness>")
+  nolt_fakes_program(nolt-update-fakes tests/e2e/page_update/update_fakes.cpp)
 endif()

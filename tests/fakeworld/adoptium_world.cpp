@@ -65,7 +65,7 @@ if [ "$1" != "-version" ]; then
   value=0
   if [ -f '@GAMECONTROL@' ]; then read -r behaviour value < '@GAMECONTROL@' || true; fi
   case "$behaviour" in
-    signal) kill -s "$value" $$; sleep 5; exit 99 ;;
+    signal) kill -s "$value" $$; exit 99 ;;
     wait)
       while [ ! -e '@GAMERELEASE@' ]; do sleep 0.02; done
       exit "$value" ;;

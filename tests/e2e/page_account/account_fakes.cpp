@@ -14,6 +14,7 @@
 #include "core/base64.hpp"
 #include "core/random_token.hpp"
 #include "fakeworld/account_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/skin_world.hpp"
 #include "platform/credential_store.hpp"
 #include "support/test_png.hpp"
@@ -53,9 +54,7 @@ int run() {
     const auto settings = world.write_settings_file(dumped.substr(1, dumped.size() - 2));
     std::cout << json{{"port", world.port()}, {"settings", settings.string()}}.dump() << std::endl;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
+    nolt::fakeworld::for_each_command([&](const json& command) {
         if (command.contains("uploads")) {
             const auto uploads = skins.uploads();
             json answer = {{"count", uploads.size()}, {"variant", nullptr}, {"png", nullptr}};
@@ -74,18 +73,11 @@ int run() {
         } else {
             std::cout << json{{"error", "unknown command"}}.dump() << std::endl;
         }
-    }
+    });
     if (auto entry = nolt::platform::system_credential_store().open(vault_service, "minecraft")) entry->remove();
     return 0;
 }
 
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-account-fakes: " << failure.what() << '\n';
-        return 1;
-    }
-}
+int main() { return nolt::fakeworld::run_fakes_program("nolt-account-fakes", run); }

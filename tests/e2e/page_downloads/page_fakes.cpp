@@ -18,6 +18,7 @@
 #include "core/settings.hpp"
 #include "fakeworld/adoptium_world.hpp"
 #include "fakeworld/fake_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/loader_services.hpp"
 #include "fakeworld/mojang_world.hpp"
 
@@ -108,10 +109,8 @@ int run(int argc, char** argv) {
                      .dump()
               << std::endl;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
-        if (!command.is_object()) continue;
+    nolt::fakeworld::for_each_command([&](const json& command) {
+        if (!command.is_object()) return;
         if (command.contains("fault")) {
             const json& f = command["fault"];
             Fault fault = f.value("kind", "") == "stall" ? Fault::of(Fault::Kind::stall) : Fault::answer_status(f.value("status", 500));
@@ -125,7 +124,7 @@ int run(int argc, char** argv) {
             const json& r = command["requests"];
             std::cout << json{{"count", world.count_requests(r.value("host", ""), r.value("path", ""))}}.dump() << std::endl;
         }
-    }
+    });
     world.release_stalls();
     return 0;
 }
@@ -133,10 +132,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-page-fakes: " << failure.what() << '\n';
-        return 1;
-    }
+    return nolt::fakeworld::run_fakes_program("nolt-page-fakes", [&] { return run(argc, argv); });
 }

@@ -12,6 +12,7 @@
 #include "core/random_token.hpp"
 #include "fakeworld/account_world.hpp"
 #include "fakeworld/adoptium_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/mojang_world.hpp"
 #include "platform/credential_store.hpp"
 
@@ -55,9 +56,7 @@ int run() {
     const auto settings = world.write_settings_file(dumped.substr(1, dumped.size() - 2));
     std::cout << json{{"port", world.port()}, {"settings", settings.string()}, {"version", spec.version}}.dump() << std::endl;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
+    nolt::fakeworld::for_each_command([&](const json& command) {
         if (command.contains("game")) {
             const auto kind = command.value("game", "exit") == "wait" ? GameBehaviour::Kind::wait : GameBehaviour::Kind::exit;
             adoptium.set_game_behaviour({kind, command.value("code", 0)});
@@ -68,18 +67,11 @@ int run() {
         } else {
             std::cout << json{{"error", "unknown command"}}.dump() << std::endl;
         }
-    }
+    });
     if (auto entry = nolt::platform::system_credential_store().open(vault_service, "minecraft")) entry->remove();
     return 0;
 }
 
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-launch-fakes: " << failure.what() << '\n';
-        return 1;
-    }
-}
+int main() { return nolt::fakeworld::run_fakes_program("nolt-launch-fakes", run); }

@@ -12,6 +12,7 @@
 //   {"reset": true}      forgets the searches seen so far
 #include "fakeworld/adoptium_world.hpp"
 #include "fakeworld/fake_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/modrinth_world.hpp"
 
 #include <httplib.h>
@@ -154,10 +155,8 @@ int run() {
 
     std::cout << json{{"port", world.port()}, {"settings", world.write_settings_file().string()}}.dump() << std::endl;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
-        if (!command.is_object()) continue;
+    nolt::fakeworld::for_each_command([&](const json& command) {
+        if (!command.is_object()) return;
         std::lock_guard lock(searches->mutex);
         if (command.contains("searches")) {
             std::cout << json{{"count", searches->queries.size()}, {"maxInFlight", searches->max_in_flight},
@@ -168,17 +167,10 @@ int run() {
             searches->queries = json::array();
             searches->max_in_flight = searches->in_flight;
         }
-    }
+    });
     return 0;
 }
 
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-mod-page-fakes: " << failure.what() << '\n';
-        return 1;
-    }
-}
+int main() { return nolt::fakeworld::run_fakes_program("nolt-mod-page-fakes", run); }

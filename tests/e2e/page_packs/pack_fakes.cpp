@@ -12,6 +12,7 @@
 //   {"release": true}   lets stalled answers go (dropped) and drops the fault
 //   {"requests": {"path": "..."}}   {"count": n} of CDN requests for that path
 #include "fakeworld/fake_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/modpack_catalog.hpp"
 #include "fakeworld/modpack_world.hpp"
 #include "fakeworld/modrinth_world.hpp"
@@ -73,9 +74,7 @@ int run() {
     std::cout << json{{"port", world.port()}, {"settings", settings.string()}, {"archiveSha", pack.published.archive_sha}}.dump()
               << std::endl;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
+    nolt::fakeworld::for_each_command([&](const json& command) {
         if (command.contains("stall")) {
             world.set_fault(modrinth.cdn_host(), pack.download_paths[1], Fault::of(Fault::Kind::stall));
             std::cout << json{{"ok", true}}.dump() << std::endl;
@@ -89,17 +88,10 @@ int run() {
         } else {
             std::cout << json{{"error", "unknown command"}}.dump() << std::endl;
         }
-    }
+    });
     return 0;
 }
 
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-pack-fakes: " << failure.what() << '\n';
-        return 1;
-    }
-}
+int main() { return nolt::fakeworld::run_fakes_program("nolt-pack-fakes", run); }

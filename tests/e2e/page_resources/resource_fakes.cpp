@@ -9,6 +9,7 @@
 //   {"sorts": {}}   {"sorts": [...]}, the "index" of every search so far
 #include "fakeworld/adoptium_world.hpp"
 #include "fakeworld/fake_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/modrinth_world.hpp"
 
 #include <iostream>
@@ -80,9 +81,7 @@ int run() {
 
     const auto settings = world.write_settings_file();
     std::cout << json{{"port", world.port()}, {"settings", settings.string()}}.dump() << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
+    nolt::fakeworld::for_each_command([&](const json& command) {
         if (command.contains("sorts")) {
             json sorts = json::array();
             for (const auto& query : modrinth.requests("/v2/search"))
@@ -92,17 +91,10 @@ int run() {
         } else {
             std::cout << json{{"error", "unknown command"}}.dump() << std::endl;
         }
-    }
+    });
     return 0;
 }
 
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-resource-fakes: " << failure.what() << '\n';
-        return 1;
-    }
-}
+int main() { return nolt::fakeworld::run_fakes_program("nolt-resource-fakes", run); }

@@ -8,6 +8,7 @@
 //   {"publish": {"version": "1.0.2"}}   signs and serves that release instead
 //   {"requests": {"path": "..."}}       {"count": n} of requests for that path
 #include "fakeworld/fake_world.hpp"
+#include "fakeworld/fakes_program.hpp"
 #include "fakeworld/release_channel_world.hpp"
 
 #include <iostream>
@@ -25,9 +26,7 @@ int run() {
     const auto settings = world.write_settings_file(channel.settings_members());
     std::cout << json{{"port", world.port()}, {"settings", settings.string()}}.dump() << std::endl;
 
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const json command = json::parse(line, nullptr, false);
+    nolt::fakeworld::for_each_command([&](const json& command) {
         if (command.contains("publish")) {
             const std::string package = channel.stub_package() + "# " + command["publish"].value("version", "1.0.1") + "\n";
             channel.publish(channel.manifest_for(package, command["publish"].value("version", "1.0.1")), package);
@@ -38,17 +37,10 @@ int run() {
         } else {
             std::cout << json{{"error", "unknown command"}}.dump() << std::endl;
         }
-    }
+    });
     return 0;
 }
 
 }  // namespace
 
-int main() {
-    try {
-        return run();
-    } catch (const std::exception& failure) {
-        std::cerr << "nolt-update-fakes: " << failure.what() << '\n';
-        return 1;
-    }
-}
+int main() { return nolt::fakeworld::run_fakes_program("nolt-update-fakes", run); }
