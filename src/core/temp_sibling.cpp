@@ -59,20 +59,6 @@ bool is_abandoned_temp_name(std::string_view file_name) {
     return owner && *owner != platform::current_process_id() && !platform::process_exists(*owner);
 }
 
-std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    std::size_t removed = 0;
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::filesystem::path& path = it->path();
-        if (!is_abandoned_temp_name(path.filename().native())) continue;
-        std::error_code status_error;
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, status_error))) continue;
-        if (std::filesystem::remove(path, status_error)) ++removed;
-    }
-    return removed;
-}
-
 std::size_t remove_abandoned_temp_files(const platform::Fd& folder) {
     auto names = platform::folder_entry_names(folder);
     if (!names) return 0;
@@ -84,6 +70,11 @@ std::size_t remove_abandoned_temp_files(const platform::Fd& folder) {
         if (platform::remove_file_quietly(folder, name)) ++removed;
     }
     return removed;
+}
+
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder) {
+    auto open = platform::open_directory(nullptr, folder);
+    return open ? remove_abandoned_temp_files(*open) : 0;
 }
 
 TempFileGuard::~TempFileGuard() {

@@ -32,12 +32,13 @@ std::optional<std::uint32_t> temp_sibling_owner(std::string_view file_name);
 // made by another process that no longer exists.
 bool is_abandoned_temp_name(std::string_view file_name);
 
-// Removes the regular files of `folder` (not links, not folders, nothing
-// below it) whose names are abandoned temporary names. A missing folder is
-// fine; the count of files removed.
-std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder);
-// The same inside an open folder.
+// Removes the regular files of an open folder (not links, not folders,
+// nothing below it) whose names are abandoned temporary names; the count of
+// files removed.
 std::size_t remove_abandoned_temp_files(const platform::Fd& folder);
+// The same for the folder at `folder`, which must not be a link; a missing
+// folder is fine.
+std::size_t remove_abandoned_temp_files(const std::filesystem::path& folder);
 
 // Removes the temporary file at the end of its scope unless it was kept
 // (renamed into place).
